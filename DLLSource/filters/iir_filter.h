@@ -1,0 +1,40 @@
+#ifndef TAVRIN_FILTERS_IIR_FILTER_H
+#define TAVRIN_FILTERS_IIR_FILTER_H
+
+#include <vector>
+
+#include "filters/filter_cascade.h"
+
+namespace Filters::Impl::Algorithms {
+
+// A gain followed by a cascade of sections: y = sN(…s1(gain·x)). The filter
+// owns its sections and deletes them itself.
+class IirFilter {
+ public:
+  // Takes ownership of every section in the list.
+  IirFilter(double gain, std::vector<IFilterCascade*> sections);
+  ~IirFilter();
+  IirFilter(const IirFilter&) = delete;
+  IirFilter& operator=(const IirFilter&) = delete;
+
+  double Filter(double x);
+  // Zero delay state; gain and coefficients stay.
+  void Reset();
+  // Pass-through: gain 1, no sections.
+  void Clear();
+  // Releases the current sections and takes ownership of the new ones.
+  void SetParams(double gain, std::vector<IFilterCascade*> sections);
+
+  double Gain() const { return gain; }
+  const std::vector<IFilterCascade*>& Sections() const { return sections; }
+
+ private:
+  void DeleteSections();
+
+  double gain;
+  std::vector<IFilterCascade*> sections;
+};
+
+}  // namespace Filters::Impl::Algorithms
+
+#endif  // TAVRIN_FILTERS_IIR_FILTER_H

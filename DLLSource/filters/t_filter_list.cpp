@@ -1,0 +1,52 @@
+#include "filters/t_filter_list.h"
+
+#include <stdexcept>
+
+#include "filters/t_filter.h"
+
+namespace Filters {
+
+ITFilter::ITFilter() = default;
+ITFilter::~ITFilter() = default;
+ITFiltersList::ITFiltersList() = default;
+ITFiltersList::~ITFiltersList() = default;
+
+namespace Impl {
+
+TFilterList::TFilterList() = default;
+TFilterList::~TFilterList() = default;
+
+double TFilterList::Filter(double x) const {
+  double v = x;
+  for (const auto& filter : filters) v = filter->Filter(v);
+  return v;
+}
+
+void TFilterList::Filter(double* values, int count) const {
+  for (int i = 0; i < count; ++i) values[i] = Filter(values[i]);
+}
+
+void TFilterList::AddFilter(ITFilter* filter) {
+  const auto* source = dynamic_cast<const TFilter*>(filter);
+  if (source == nullptr) throw std::invalid_argument("not a filter of this library");
+  auto copy = std::make_unique<TFilter>(*source);
+  filters.push_back(std::move(copy));
+}
+
+void TFilterList::Reset() const {
+  for (const auto& filter : filters) filter->Reset();
+}
+
+void TFilterList::ClearFilters() { filters.clear(); }
+
+void TFilterList::DeleteFilter(int id) {
+  // Identifiers repeat: the last match goes, and every filter is asked.
+  std::ptrdiff_t found = -1;
+  for (size_t i = 0; i < filters.size(); ++i) {
+    if (filters[i]->getID() == id) found = static_cast<std::ptrdiff_t>(i);
+  }
+  if (found >= 0) filters.erase(filters.begin() + found);
+}
+
+}  // namespace Impl
+}  // namespace Filters

@@ -1,0 +1,35 @@
+# Warning set used by every target of the project.
+function(tavrin_set_warnings target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
+      $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Woverloaded-virtual>)
+  endif()
+endfunction()
+
+# Filter arithmetic is reproduced bit for bit across builds: no contraction of
+# a*b+c into fused multiply-add (iOS alone forms its section sums with FMA).
+function(tavrin_set_fp_model target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT IOS)
+    target_compile_options(${target} PRIVATE -ffp-contract=off)
+  endif()
+endfunction()
+
+# tavrin_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS ...])
+function(tavrin_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  tavrin_set_warnings(${name})
+  tavrin_set_fp_model(${name})
+  target_compile_definitions(${name} PRIVATE
+    TAVRIN_ECG_DATA_DIR="${TAVRIN_ECG_DATA_DIR}"
+    TAVRIN_GOLDEN_DIR="${TAVRIN_GOLDEN_DIR}"
+    TAVRIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()

@@ -1,0 +1,54 @@
+/* A host written in C: includes the public header, creates a filter from a
+ * text, filters through it and through a list, and deletes both. */
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "tavrin_utils.h"
+
+static int failures = 0;
+
+#define CHECK(cond)                                                  \
+  do {                                                               \
+    if (!(cond)) {                                                   \
+      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
+      ++failures;                                                    \
+    }                                                                \
+  } while (0)
+
+int main(void) {
+  char text[] = "K = 0.5\n\nTerm 1:\n1, 1\n1, -0.5\n";
+  bool error = true;
+  TFilterHandle* filter = create_custom_TFilter(text, &error);
+  CHECK(filter != NULL);
+  CHECK(!error);
+
+  /* Gain 0.5, then (1 + z^-1) / (1 - 0.5 z^-1): impulse response 0.5, 0.75, 0.375. */
+  double impulse[3] = {1.0, 0.0, 0.0};
+  const double expected[3] = {0.5, 0.75, 0.375};
+  TFilter_Filter_array(filter, impulse, 3, &error);
+  CHECK(!error);
+  for (int i = 0; i < 3; ++i) CHECK(impulse[i] == expected[i]);
+
+  TFilter_Reset(filter, &error);
+  CHECK(TFilter_Filter(filter, 1.0, &error) == 0.5);
+  const int id = getID_TFilter(filter, &error);
+  CHECK(id >= 1000 && id <= 9999);
+
+  TFilterListHandle* list = create_TFilterList(&error);
+  CHECK(list != NULL);
+  TFilterList_AddFilter(list, filter, &error);
+  CHECK(!error);
+  CHECK(TFilterList_Filter(list, 1.0, &error) == 0.5);
+
+  /* A NULL handle is reported through the flag, not a crash. */
+  CHECK(TFilter_Filter(NULL, 1.0, &error) == 0.0);
+  CHECK(error);
+
+  delete_TFilterList(list, &error);
+  delete_TFilter(filter, &error);
+  CHECK(!error);
+
+  if (failures == 0) printf("c_host_test: all checks passed\n");
+  return failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+}
