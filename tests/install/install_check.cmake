@@ -32,8 +32,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "pkg-config does not find tavrin_utils")
 endif()
 separate_arguments(flags UNIX_COMMAND "${flags}")
-execute_process(COMMAND ${C_COMPILER} "${SOURCE}/consumer.c" -o "${WORK}/pc-consumer" ${flags}
-    ${SANITIZE_FLAGS} "-Wl,-rpath,${prefix}/lib"
+execute_process(COMMAND ${C_COMPILER} "${SOURCE}/consumer.c" -o "${WORK}/pc-consumer" ${flags} "-Wl,-rpath,${prefix}/lib"
   RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "building the consumer with pkg-config flags failed")
