@@ -19,8 +19,8 @@
 //   at both edges), chosen so that its six zeros fall at 59.94 Hz, just below
 //   60 Hz, where it attenuates by more than 100 dB.
 // * BS_100_250 and BS_62p5_250 follow no band of the table and are written
-//   as given in kWholeTexts. The other whole texts there are the published
-//   forms of their designs: every entry with the same design (the same kind
+//   as given in kWholeTexts. The other whole texts there are the established
+//   texts of their designs: every entry with the same design (the same kind
 //   and the same frequencies relative to its sampling rate, so HP_1_500 and
 //   HP_2_1000 with HP_0p5_250) is written with that text, after a check that
 //   it agrees with the design rule to 14 significant digits.
