@@ -115,9 +115,12 @@ typedef struct _FilterParam {
  * Error flag: set, and NULL returned, when text is NULL or memory runs out. */
 TAVRIN_API TFilterHandle* TAVRIN_CALL create_custom_TFilter(char* text, bool* error);
 
-/* Creates the catalogue filter named by kind, sampling rate and frequency.
+/* Creates the catalogue filter named by kind, sampling rate and frequency
+ * (any record of get_preinstalled_filter_list, for example). The filter
+ * refers to the catalogue's own text, which lives as long as the library.
  * Release with delete_TFilter.
- * Error flag: set, and NULL returned, when the catalogue has no such design. */
+ * Error flag: set, and NULL returned, when the catalogue has no such design
+ * (also for a frequency that is NaN, infinite or beyond the range of int). */
 TAVRIN_API TFilterHandle* TAVRIN_CALL create_TFilter_by_param(_FilterParam param, bool* error);
 
 /* Filters one value and returns the output; advances the filter's state.

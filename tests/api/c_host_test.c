@@ -1,6 +1,7 @@
 /* A host written in C: includes the public header, creates a filter from a
  * text, filters through it and through a list, and deletes both. */
 #include <math.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -48,6 +49,24 @@ int main(void) {
   delete_TFilterList(list, &error);
   delete_TFilter(filter, &error);
   CHECK(!error);
+
+  /* The catalogue: records laid out as the library lays them out, passed by
+   * value. */
+  CHECK(offsetof(_FilterParam, samplingRate) == 4);
+  CHECK(offsetof(_FilterParam, frequency) == 8);
+  CHECK(sizeof(_FilterParam) == 16);
+  int count = 0;
+  get_preinstalled_filter_count(&count, &error);
+  CHECK(!error && count == 151);
+  _FilterParam* records = (_FilterParam*)calloc((size_t)count, sizeof(_FilterParam));
+  get_preinstalled_filter_list(records, &error);
+  CHECK(!error);
+  CHECK(records[0].kind == BandPass && records[0].samplingRate == 500 && records[0].frequency == 11.0);
+  TFilterHandle* band = create_TFilter_by_param(records[0], &error);
+  CHECK(band != NULL && !error);
+  CHECK(TFilter_Filter(band, 1.0, &error) == 4.975743576868641e-05);
+  delete_TFilter(band, &error);
+  free(records);
 
   if (failures == 0) printf("c_host_test: all checks passed\n");
   return failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
