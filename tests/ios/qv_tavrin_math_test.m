@@ -593,8 +593,9 @@ static void RunAgainstHost(const AverageCase* average, const Record* record) {
                     "processing call\n", average->name, mismatches, miscounts);
     ++failedChecks;
   }
-  /* The comparison means something only if beats and stress indices came. */
-  CHECK(beats > 50);
+  /* The comparison means something only if beats and stress indices came
+   * (blocks that brought a new beat: one flag for all beats of a block). */
+  CHECK(beats > 20);
   CHECK(pressureSeen);
   [math release];
   freeTavrinMathLib(host);

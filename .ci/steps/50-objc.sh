@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# The Objective-C analyser class, built with GCC against GNUstep Base and the
+# Linux library, and its test; then the same test under the address and
+# undefined-behaviour sanitizers, whose leak check sees every analyser freed.
+set -euo pipefail
+cd "$CI_ROOT"
+source .ci/lib.sh
+ensure_packages gcc gobjc libgnustep-base-dev gnustep-base-runtime
+cmake --workflow --preset objc
+cmake --workflow --preset objc-asan
