@@ -253,17 +253,23 @@ static void TestClassMetadata(void) {
   }
   free(ivars);
 
+  /* Every method once, with its encoding. GCC's runtime keeps the compiled
+   * order reversed (last defined first); Apple's sorts its lists once the
+   * class is in use, so there the order is checked in the object file
+   * (apple_metadata.txt). */
   Method* methods = class_copyMethodList(cls, &count);
   CHECK(count == kMethodCount);
   for (unsigned int i = 0; i < count && count == kMethodCount; ++i) {
+    const char* selector = sel_getName(method_getName(methods[i]));
 #if defined(__GNU_LIBOBJC__)
-    /* GCC's runtime lists the methods last defined first. */
-    const MethodRow* row = &kMethods[kMethodCount - 1 - i];
-#else
-    const MethodRow* row = &kMethods[i];
+    CHECK_STR(selector, kMethods[kMethodCount - 1 - i].selector);
 #endif
-    CHECK_STR(sel_getName(method_getName(methods[i])), row->selector);
-    CHECK_STR(method_getTypeEncoding(methods[i]), row->types);
+    const MethodRow* row = NULL;
+    for (size_t r = 0; r < kMethodCount && row == NULL; ++r) {
+      if (strcmp(kMethods[r].selector, selector) == 0) row = &kMethods[r];
+    }
+    CHECK(row != NULL);
+    if (row != NULL) CHECK_STR(method_getTypeEncoding(methods[i]), row->types);
   }
   free(methods);
 
@@ -287,11 +293,12 @@ static void TestClassMetadata(void) {
   const unsigned int propertyCount = sizeof kProperties / sizeof kProperties[0];
   objc_property_t* properties = class_copyPropertyList(cls, &count);
   CHECK(count == propertyCount);
-  for (unsigned int i = 0; i < count && count == propertyCount; ++i) {
-    CHECK_STR(property_getName(properties[i]), kProperties[i].name);
-    CHECK_STR(property_getAttributes(properties[i]), kProperties[i].attributes);
-  }
   free(properties);
+  for (unsigned int i = 0; i < propertyCount; ++i) {
+    objc_property_t property = class_getProperty(cls, kProperties[i].name);
+    CHECK(property != NULL);
+    if (property != NULL) CHECK_STR(property_getAttributes(property), kProperties[i].attributes);
+  }
 #endif
 }
 
