@@ -26,23 +26,23 @@
 
 static int failedChecks = 0;
 
-#define CHECK(cond)                                                          \
-  do {                                                                       \
-    if (!(cond)) {                                                           \
+#define CHECK(cond)                                                            \
+  do {                                                                         \
+    if (!(cond)) {                                                             \
       fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      ++failedChecks;                                                        \
-    }                                                                        \
+      ++failedChecks;                                                          \
+    }                                                                          \
   } while (0)
 
-#define CHECK_STR(actual, expected)                                                  \
-  do {                                                                               \
-    const char* a_ = (actual);                                                       \
-    const char* e_ = (expected);                                                     \
-    if (a_ == NULL || strcmp(a_, e_) != 0) {                                         \
+#define CHECK_STR(actual, expected)                                                    \
+  do {                                                                                 \
+    const char* a_ = (actual);                                                         \
+    const char* e_ = (expected);                                                       \
+    if (a_ == NULL || strcmp(a_, e_) != 0) {                                           \
       fprintf(stderr, "%s:%d: \"%s\" where \"%s\" was expected\n", __FILE__, __LINE__, \
-              a_ ? a_ : "(null)", e_);                                               \
-      ++failedChecks;                                                                \
-    }                                                                                \
+              a_ ? a_ : "(null)", e_);                                                 \
+      ++failedChecks;                                                                  \
+    }                                                                                  \
   } while (0)
 
 /* Bit-for-bit equality: the object and a C host must compute the same doubles. */
@@ -121,12 +121,12 @@ void TavrinMathLibSetPressureAverage(_TavrinMathLib* lib, int n) {
   setAverage(lib, n);
 }
 
-#define LOGGED_HANDLE_CALL(name, counter)     \
-  void name(_TavrinMathLib* lib) {            \
+#define LOGGED_HANDLE_CALL(name, counter)      \
+  void name(_TavrinMathLib* lib) {             \
     LIBRARY_FUNCTION(HandleFn, forward, name); \
-    ++calls.counter;                          \
-    calls.lastHandle = lib;                   \
-    forward(lib);                             \
+    ++calls.counter;                           \
+    calls.lastHandle = lib;                    \
+    forward(lib);                              \
   }
 
 LOGGED_HANDLE_CALL(freeTavrinMathLib, frees)
@@ -194,8 +194,10 @@ static Record ReadRecord(const char* name, size_t maxSamples) {
   snprintf(path, sizeof path, "%s/%s", TAVRIN_ECG_DATA_DIR, name);
   FILE* file = fopen(path, "rb");
   if (file == NULL) {
-    fprintf(stderr, "cannot open the ECG recording %s: set TAVRIN_ECG_DATA_DIR to the folder "
-                    "of the recordings\n", path);
+    fprintf(stderr,
+            "cannot open the ECG recording %s: set TAVRIN_ECG_DATA_DIR to the folder "
+            "of the recordings\n",
+            path);
     return record;
   }
   record.mv = (float*)malloc(maxSamples * sizeof(float));
@@ -286,8 +288,12 @@ static void TestClassMetadata(void) {
     const char* name;
     const char* attributes;
   } kProperties[] = {
-      {"RR", "Td,R,N"},       {"PressureIndex", "Td,R,N"}, {"HR", "Td,R,N"},
-      {"Moda", "Td,R,N"},     {"AmplModa", "Td,R,N"},      {"VariationDist", "Td,R,N"},
+      {"RR", "Td,R,N"},
+      {"PressureIndex", "Td,R,N"},
+      {"HR", "Td,R,N"},
+      {"Moda", "Td,R,N"},
+      {"AmplModa", "Td,R,N"},
+      {"VariationDist", "Td,R,N"},
       {"rrDetected", "T" BOOL_TYPE ",R,N"},
   };
   const unsigned int propertyCount = sizeof kProperties / sizeof kProperties[0];
@@ -480,8 +486,8 @@ static void TestPushWithoutSamplesDoesNothing(void) {
 /* Counts that do not fit a signed 32-bit int, including those whose low 32
  * bits would make a small positive count. */
 static void TestPushRefusesCountsBeyondInt32(void) {
-  static const unsigned long long kCounts[] = {
-      0x80000000ull, 0xFFFFFFFFull, 0x100000000ull, 0x100000005ull, 0xFFFFFFFFFFFFFFFFull};
+  static const unsigned long long kCounts[] = {0x80000000ull, 0xFFFFFFFFull, 0x100000000ull,
+                                               0x100000005ull, 0xFFFFFFFFFFFFFFFFull};
   QVTavrinMath* math = NewAnalyser();
   for (size_t i = 0; i < sizeof kCounts / sizeof kCounts[0]; ++i) {
     if (kCounts[i] > (unsigned long long)NSUIntegerMax) continue;
@@ -501,8 +507,7 @@ static void TestPushRefusesCountsBeyondInt32(void) {
 static void TestPushOfAnElementWithoutValueRaises(void) {
   QVTavrinMath* math = NewAnalyser();
   NSObject* notANumber = [[NSObject alloc] init];
-  NSArray* samples =
-      [NSArray arrayWithObjects:[NSNumber numberWithDouble:0.5], notANumber, nil];
+  NSArray* samples = [NSArray arrayWithObjects:[NSNumber numberWithDouble:0.5], notANumber, nil];
   const CallLog before = calls;
   bool raised = false;
   @try {
@@ -539,19 +544,21 @@ static const AverageCase kAverageCases[] = {
 static const size_t kBlockSizes[] = {1, 7, 24, 25, 26, 60, 250, 333, 1000, 3};
 
 static int CompareResults(QVTavrinMath* math, _TavrinMathLib* host) {
-  const double object[] = {math.RR, math.PressureIndex, math.HR, math.Moda, math.AmplModa,
-                           math.VariationDist};
+  const double object[] = {math.RR,   math.PressureIndex, math.HR,
+                           math.Moda, math.AmplModa,      math.VariationDist};
   const double c[] = {TavrinMathLibGetRR(host),       TavrinMathLibGetPressureIndex(host),
                       TavrinMathLibGetHR(host),       TavrinMathLibGetModa(host),
                       TavrinMathLibGetAmplModa(host), TavrinMathLibGetVariationDist(host)};
   int differences = 0;
   for (size_t i = 0; i < sizeof c / sizeof c[0]; ++i) differences += !SameBits(object[i], c[i]);
-  differences += ([math initialSignalCorrupted] == YES) != TavrinMathLibInitialSignalCorrupted(host);
+  differences +=
+      ([math initialSignalCorrupted] == YES) != TavrinMathLibInitialSignalCorrupted(host);
   differences += (math.rrDetected == YES) != TavrinMathLibRRdetected(host);
   return differences;
 }
 
-static void RunAgainstHost(const AverageCase* average, const Record* record) {
+/* Returns the sum of the stress indices seen after each block. */
+static double RunAgainstHost(const AverageCase* average, const Record* record) {
   QVTavrinMath* math = NewAnalyser();
   _TavrinMathLib* host = createTavrinMathLib(kRate, kDataWindow, kHistogramLength);
   TavrinMathLibInitFilter(host);
@@ -560,7 +567,7 @@ static void RunAgainstHost(const AverageCase* average, const Record* record) {
 
   double* volts = (double*)malloc(1000 * sizeof(double));
   int blocks = 0, mismatches = 0, miscounts = 0, beats = 0;
-  bool pressureSeen = false;
+  double pressureSum = 0.0;
   for (size_t pos = 0; pos < record->count; ++blocks) {
     size_t n = kBlockSizes[blocks % (sizeof kBlockSizes / sizeof kBlockSizes[0])];
     if (n > record->count - pos) n = record->count - pos;
@@ -587,7 +594,7 @@ static void RunAgainstHost(const AverageCase* average, const Record* record) {
       [math setRRchecked];
       TavrinMathLibSetRRchecked(host);
     }
-    pressureSeen = pressureSeen || TavrinMathLibGetPressureIndex(host) != 0.0;
+    pressureSum += TavrinMathLibGetPressureIndex(host);
     if (blocks == 150) {
       [math resetDataProcess];
       TavrinMathLibResetDataProcess(host);
@@ -596,26 +603,33 @@ static void RunAgainstHost(const AverageCase* average, const Record* record) {
   free(volts);
 
   if (mismatches != 0 || miscounts != 0) {
-    fprintf(stderr, "%s: %d results differ from the C host, %d pushes not one push and one "
-                    "processing call\n", average->name, mismatches, miscounts);
+    fprintf(stderr,
+            "%s: %d results differ from the C host, %d pushes not one push and one "
+            "processing call\n",
+            average->name, mismatches, miscounts);
     ++failedChecks;
   }
   /* The comparison means something only if beats and stress indices came
    * (blocks that brought a new beat: one flag for all beats of a block). */
   CHECK(beats > 20);
-  CHECK(pressureSeen);
+  CHECK(pressureSum > 0.0);
   [math release];
   freeTavrinMathLib(host);
+  return pressureSum;
 }
 
 static void TestResultsMatchCHost(void) {
   /* Two minutes of MIT-BIH record 100 at 250 Hz. */
   Record record = ReadRecord("mitdb100_250hz.f32", 120 * kRate);
   CHECK(record.count == 120 * kRate);
+  enum { kCases = sizeof kAverageCases / sizeof kAverageCases[0] };
   if (record.count == 120 * kRate) {
-    for (size_t i = 0; i < sizeof kAverageCases / sizeof kAverageCases[0]; ++i) {
-      RunAgainstHost(&kAverageCases[i], &record);
-    }
+    double pressureSums[kCases];
+    for (size_t i = 0; i < kCases; ++i)
+      pressureSums[i] = RunAgainstHost(&kAverageCases[i], &record);
+    /* The averaging count shows in the stress index, so the ignored counts
+     * above were seen to change nothing. */
+    CHECK(pressureSums[kCases - 1] != pressureSums[0]);
   }
   free(record.mv);
 }
