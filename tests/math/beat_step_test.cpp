@@ -290,6 +290,26 @@ TEST_P(MissedBeatTest, InsertsBeatsAtWholeMeanIntervals) {
 
 INSTANTIATE_TEST_SUITE_P(Gaps, MissedBeatTest, ::testing::ValuesIn(kMissedBeatCases));
 
+TEST_F(BeatStepTest, AVeryLongGapKeepsOnlyTheNewestInsertedPeaks) {
+  Prepare(280);
+  // The last reference peak lies a million samples back: about 5000 missed
+  // beats at 200 samples each.
+  for (maxpoints& p : Access::refPeaks(lib)) p.index -= 1000000;
+  const int last = Access::refPeaks(lib).back().index;
+  const int missed = (s - last) / 200 - 1;
+  ASSERT_EQ(missed, 5000);
+  Step();
+  ASSERT_TRUE(Accepted());
+  EXPECT_EQ(Access::rPeaks(lib).size(), 64u);
+  EXPECT_EQ(Access::rPeaks(lib)[62].index, last + 200 * missed);
+  EXPECT_EQ(Access::refPeaks(lib).size(), 5u);
+  EXPECT_EQ(Access::refPeaks(lib)[3].index, last + 200 * missed);
+  // Every inserted beat moves the last R position by one mean interval.
+  double position = kLastR;
+  for (int m = 0; m < missed; ++m) position = position + 200.0;
+  EXPECT_EQ(lib.getRR_interval(), 4.0 * ((s - 10) - position));
+}
+
 struct OutlierCase {
   const char* name;
   double previousRR;
