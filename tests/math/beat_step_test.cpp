@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -153,6 +154,16 @@ TEST_F(BeatStepTest, AcceptsTheBestCandidateAndMeasuresItsInterval) {
   EXPECT_EQ(Access::scores(lib).size(), 25u);
   EXPECT_EQ(Access::integrData(lib).size(), static_cast<size_t>(s + 25));
   EXPECT_EQ(Access::integrData(lib)[s + 24], 2.0);
+}
+
+TEST_F(BeatStepTest, TheLastRPeakIndexCountsDroppedSamplesIn64Bits) {
+  Prepare(280);
+  // Thirty days at 1000 Hz have gone through the buffer since training.
+  const std::int64_t dropped = std::int64_t{30} * 24 * 3600 * 1000;
+  Access::samplesDroppedSinceTraining(lib) = dropped;
+  Step();
+  ASSERT_TRUE(Accepted());
+  EXPECT_EQ(lib.get_last_Rpeak_ind(), static_cast<double>(dropped + (s - 10)));
 }
 
 struct GateCase {
