@@ -56,7 +56,7 @@ class CommonApiTest : public ::testing::Test {
   CommonApiTest(const CommonApiTest&) = delete;
   CommonApiTest& operator=(const CommonApiTest&) = delete;
 
-  std::vector<double>& Buffer() { return Access::rawData(Access::Of(lib)); }
+  QVMath::Tavrin::SampleArray& Buffer() { return Access::rawData(Access::Of(lib)); }
 
   _TavrinMathLib* lib;
 };

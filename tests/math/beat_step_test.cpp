@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "math/analyser_host.h"
@@ -237,6 +238,53 @@ TEST_P(PolarityRuleTest, PassesOverNegativeSamplesOnlyForUprightWaves) {
 
 INSTANTIATE_TEST_SUITE_P(Rules, PolarityRuleTest, ::testing::ValuesIn(kPolarityRuleCases),
                          tavrin_test::CaseName());
+
+// The rule as stated: reject the best while it lies on a negative sample and
+// more than one candidate is left; the best is found by a scan in sample
+// order in which only a strictly greater score replaces the best so far.
+int LiteralUprightCandidate(const std::vector<double>& scores, const std::vector<double>& raw) {
+  std::vector<bool> rejected(scores.size(), false);
+  auto best = [&] {
+    int chosen = -1;
+    for (int k = 0; k < static_cast<int>(scores.size()); ++k) {
+      if (!rejected[k] && (chosen < 0 || scores[chosen] < scores[k])) chosen = k;
+    }
+    return chosen;
+  };
+  int c = best();
+  for (size_t left = scores.size(); raw[c] < 0.0 && left > 1; --left) {
+    rejected[c] = true;
+    c = best();
+  }
+  return c;
+}
+
+TEST(UprightCandidateTest, MatchesTheRuleOnRandomHops) {
+  std::mt19937 random(20261212);
+  std::uniform_int_distribution<int> pick(0, 9);
+  for (int trial = 0; trial < 3000; ++trial) {
+    SCOPED_TRACE(trial);
+    MathLib lib(250, 1500, 10);
+    const int s = 100;
+    Access::rawData(lib).assign(200, 0.0);
+    std::vector<double> scores(25), raw(25);
+    const bool withNaN = trial % 3 == 0;
+    for (int k = 0; k < 25; ++k) {
+      const int r = pick(random);
+      // Few distinct values, so that ties are common.
+      scores[k] = (withNaN && r == 0) ? kNaN : -static_cast<double>(r % 5);
+      raw[k] = (trial % 4 == 1 || pick(random) < 7) ? -1.0 : 1.0;  // some hops all negative
+      Access::rawData(lib)[s + k] = raw[k];
+    }
+    Access::scores(lib) = scores;
+    int best = 0;
+    for (int k = 1; k < 25; ++k) {
+      if (scores[best] < scores[k]) best = k;
+    }
+    if (!(raw[best] < 0.0)) continue;  // the rule is only asked for negative bests
+    ASSERT_EQ(Access::uprightCandidate(lib, s, best), LiteralUprightCandidate(scores, raw));
+  }
+}
 
 TEST_F(BeatStepTest, NoRPeakInTheWindowEndsTheStep) {
   Prepare(280);
