@@ -1,9 +1,16 @@
 #include "math/tavrin_math.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <ctime>
 #include <mutex>
+
+// Every product and sum of the analyser is rounded on its own, on every
+// platform: never fused into a multiply-add, even where the build allows it.
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#endif
 
 namespace QVMath::Tavrin {
 
@@ -17,9 +24,8 @@ constexpr int kBinWidthMs = 50;
 // Only the newest R peaks are ever read (at most refPeaks.size() - 2 of them,
 // and refPeaks never holds more than 11); keep a few more than that.
 constexpr std::size_t kMaxKeptRPeaks = 64;
-// Buffer indices never fall below this: a trim that would push the processing
-// position or a reference peak further back restarts detection instead of
-// letting the int arithmetic on indices overflow.
+// Buffer indices never fall below this, so that the int arithmetic on them
+// cannot overflow however long the stream runs.
 constexpr int kIndexFloor = INT_MIN / 2;
 
 // The analyser's built-in filters: a band-pass 5 to 15 Hz (fourth-order
@@ -75,7 +81,7 @@ bool truncateToInt(double value, int* result) {
   return true;
 }
 
-bool allFinite(const std::vector<double>& values, int from, int to) {
+bool allFinite(const SampleArray& values, int from, int to) {
   for (int i = from; i < to; ++i) {
     if (!std::isfinite(values[i])) return false;
   }
@@ -136,7 +142,7 @@ MathLib::~MathLib() {
 
 bool MathLib::hasSupportedRate() const { return builtInTextsFor(samplingRate) != nullptr; }
 
-void MathLib::pushData(const std::vector<double>& samples) {
+void MathLib::pushData(const SampleArray& samples) {
   if (samples.empty()) return;
   std::unique_lock<std::shared_mutex> lock(dataMutex);
   // Reserve first, so that a failed allocation leaves the buffer as it was.
@@ -146,27 +152,27 @@ void MathLib::pushData(const std::vector<double>& samples) {
   if (rawData.size() > static_cast<std::size_t>(maxBufferSize)) {
     const std::size_t dropped = rawData.size() - static_cast<std::size_t>(maxBufferSize);
     const std::int64_t d = static_cast<std::int64_t>(dropped);
-    const bool trained = !filteredData.empty();
     // After training the next hop reads integrationWindow - 1 processed
     // samples before the processing position; a trim that takes any of them
-    // would misalign the signals with the buffer.
-    const bool losesProcessedSamples = trained && d > std::int64_t{windowPos} - (integrationWindow - 1);
+    // would misalign the signals with the buffer. Reference peaks must not
+    // drift out of the int range either (days without an accepted beat).
+    const bool trained = !filteredData.empty();
+    const bool losesProcessedSamples =
+        trained && d > std::int64_t{windowPos} - (integrationWindow - 1);
     const bool leavesIndexRange =
-        std::int64_t{windowPos} - d < kIndexFloor ||
-        (!refPeaks.empty() && std::int64_t{refPeaks.front().index} - d < kIndexFloor);
+        !refPeaks.empty() && std::int64_t{refPeaks.front().index} - d < kIndexFloor;
     if (losesProcessedSamples || leavesIndexRange) {
       restartDetection();
       return;
     }
-    const int di = static_cast<int>(d);
-    windowPos = windowPos - di;
+    const int di = saturatedInt(d);
+    // Before training the position only waits for the training window.
+    windowPos = saturatedInt(std::max<std::int64_t>(std::int64_t{windowPos} - d, kIndexFloor));
     lastRpeakPos = lastRpeakPos - static_cast<double>(di);
     for (maxpoints& peak : refPeaks) peak.index = peak.index - di;
-    rawData.erase(rawData.begin(), rawData.begin() + static_cast<std::ptrdiff_t>(dropped));
-    for (std::vector<double>* signal : {&filteredData, &derivData, &integrData}) {
-      if (signal->size() > dropped) {
-        signal->erase(signal->begin(), signal->begin() + static_cast<std::ptrdiff_t>(dropped));
-      }
+    rawData.dropFront(dropped);
+    for (SampleArray* signal : {&filteredData, &derivData, &integrData}) {
+      if (signal->size() > dropped) signal->dropFront(dropped);
     }
     samplesDroppedSinceTraining += d;
   }
@@ -302,7 +308,7 @@ void MathLib::filterData() {
 
 // ((2 f[n] + f[n-1] - f[n-3] - 2 f[n-4]) / 8)^2, summed in this order.
 double MathLib::derivativeAt(int n) const {
-  const std::vector<double>& f = filteredData;
+  const SampleArray& f = filteredData;
   double t = 2.0 * f[n];
   t = f[n - 1] + t;
   t = t - f[n - 3];
@@ -325,10 +331,33 @@ void MathLib::differentiateData() {
   for (int n = 4; n < trainingWindow; ++n) derivData.push_back(derivativeAt(n));
 }
 
+// Appends the moving means of samples from to to - 1. Four means are summed
+// side by side, each in its own order (newest first), which gives the same
+// values as integrationAt in a fraction of the time.
+void MathLib::appendIntegrated(int from, int to) {
+  const double* d = derivData.begin();
+  const double w = static_cast<double>(integrationWindow);
+  int n = from;
+  for (; n + 4 <= to; n += 4) {
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (int k = 0; k < integrationWindow; ++k) {
+      s0 = s0 + d[n - k];
+      s1 = s1 + d[n + 1 - k];
+      s2 = s2 + d[n + 2 - k];
+      s3 = s3 + d[n + 3 - k];
+    }
+    integrData.push_back(s0 / w);
+    integrData.push_back(s1 / w);
+    integrData.push_back(s2 / w);
+    integrData.push_back(s3 / w);
+  }
+  for (; n < to; ++n) integrData.push_back(integrationAt(n));
+}
+
 void MathLib::integrateData() {
   integrData.clear();
   for (int n = 0; n < integrationWindow; ++n) integrData.push_back(0.0);
-  for (int n = integrationWindow; n < trainingWindow; ++n) integrData.push_back(integrationAt(n));
+  appendIntegrated(integrationWindow, trainingWindow);
 }
 
 // ---- Reference-peak statistics -------------------------------------------------
@@ -395,7 +424,7 @@ void MathLib::updateParameters() {
 
 // ---- Training ------------------------------------------------------------------
 
-int MathLib::find_max_peak_ind(const std::vector<double>& samples, int start, int end,
+int MathLib::find_max_peak_ind(const SampleArray& samples, int start, int end,
                                int limit) const {
   if (end > windowPos) end = windowPos;
   if (end > static_cast<int>(samples.size())) end = static_cast<int>(samples.size());
@@ -413,7 +442,7 @@ int MathLib::find_max_peak_ind(const std::vector<double>& samples, int start, in
   return result;
 }
 
-int MathLib::find_min_peak_ind(const std::vector<double>& samples, int start, int end,
+int MathLib::find_min_peak_ind(const SampleArray& samples, int start, int end,
                                int limit) const {
   if (end > windowPos) end = windowPos;
   if (end > static_cast<int>(samples.size())) end = static_cast<int>(samples.size());
@@ -431,7 +460,7 @@ int MathLib::find_min_peak_ind(const std::vector<double>& samples, int start, in
   return result;
 }
 
-int MathLib::find_abs_peak_ind(const std::vector<double>& samples, int start, int end) const {
+int MathLib::find_abs_peak_ind(const SampleArray& samples, int start, int end) const {
   if (end > windowPos) end = windowPos;
   if (end > static_cast<int>(samples.size())) end = static_cast<int>(samples.size());
   if (start <= 0) return 0;
@@ -612,7 +641,7 @@ double MathLib::funcF(int l) const {
   return (1.0 + (T + Q)) * (std::pow(v, -2.0) * G);
 }
 
-int MathLib::find_max_peak(const std::vector<double>& samples, int from, int to, int threshold,
+int MathLib::find_max_peak(const SampleArray& samples, int from, int to, int threshold,
                            bool positive) const {
   int result = 0;
   if (from < 0) from = 0;
@@ -649,6 +678,39 @@ double MathLib::get_mean_Rval() const {
   return sum / static_cast<double>(rPeaks.size() - 1);
 }
 
+// Upright R waves: a best candidate on a negative raw sample is passed over
+// for the next best, until one lies on a non-negative sample or only one is
+// left. Without NaN scores, "next best" is a total order (higher score, then
+// earlier sample), so the outcome is the best non-negative candidate, or, if
+// there is none, the one that order puts last; with NaN scores the passes are
+// made one by one.
+int MathLib::uprightCandidate(int s, int best) const {
+  bool ordered = true;
+  for (double score : scores) ordered = ordered && !std::isnan(score);
+  if (ordered) {
+    int chosen = -1;
+    for (int k = 0; k < windowStep; ++k) {
+      if (!(rawData[s + k] < 0.0) && (chosen < 0 || scores[chosen] < scores[k])) chosen = k;
+    }
+    if (chosen >= 0) return chosen;
+    chosen = 0;
+    for (int k = 1; k < windowStep; ++k) {
+      if (scores[k] <= scores[chosen]) chosen = k;
+    }
+    return chosen;
+  }
+  std::vector<char> rejected(static_cast<std::size_t>(windowStep), 0);
+  int candidate = best;
+  for (int remaining = windowStep; rawData[s + candidate] < 0.0 && remaining > 1; --remaining) {
+    rejected[candidate] = 1;
+    candidate = -1;
+    for (int k = 0; k < windowStep; ++k) {
+      if (!rejected[k] && (candidate < 0 || scores[candidate] < scores[k])) candidate = k;
+    }
+  }
+  return candidate;
+}
+
 void MathLib::detectionStep() {
   const int s = windowPos - windowStep;
   const int e = windowPos;
@@ -666,30 +728,17 @@ void MathLib::detectionStep() {
   bool error = false;
   for (int i = s; i < e; ++i) filteredData.push_back(TFilterList_Filter(filterList, rawData[i], &error));
   for (int i = s; i < e; ++i) derivData.push_back(derivativeAt(i));
-  for (int i = s; i < e; ++i) integrData.push_back(integrationAt(i));
+  appendIntegrated(s, e);
 
   scores.clear();
   for (int i = s; i < e; ++i) scores.push_back(funcF(i));
 
-  // Best score, the earliest of equal ones; rejected samples are skipped.
-  std::vector<bool> rejected(static_cast<std::size_t>(windowStep), false);
-  auto best = [&] {
-    int chosen = -1;
-    for (int k = 0; k < windowStep; ++k) {
-      if (rejected[k]) continue;
-      if (chosen < 0 || scores[chosen] < scores[k]) chosen = k;
-    }
-    return chosen;
-  };
-  int candidate = best();
-  if (!inverted) {
-    int remaining = windowStep;
-    while (rawData[s + candidate] < 0.0 && remaining > 1) {
-      rejected[candidate] = true;
-      --remaining;
-      candidate = best();
-    }
+  // Best score, the earliest of equal ones.
+  int candidate = 0;
+  for (int k = 1; k < windowStep; ++k) {
+    if (scores[candidate] < scores[k]) candidate = k;
   }
+  if (!inverted && rawData[s + candidate] < 0.0) candidate = uprightCandidate(s, candidate);
   const int c = s + candidate;
 
   const double v = integrData[c];
@@ -719,12 +768,16 @@ void MathLib::detectionStep() {
     }
   }
   for (int m = 1; m <= missed; ++m) {
-    int p = 0;
-    truncateToInt(M * static_cast<double>(m) + static_cast<double>(L), &p);
-    refPeaks.push_back({p, meanXIntegrVal});
-    refPeaks.erase(refPeaks.begin());
-    rPeaks.push_back({p, A});
-    lastRpeakIndex = samplesDroppedSinceTraining + p;
+    // After a long gap only the newest inserted peaks survive in either list:
+    // the older ones are not stored at all, which keeps a step's memory small.
+    if (missed - m < static_cast<int>(kMaxKeptRPeaks)) {
+      int p = 0;
+      truncateToInt(M * static_cast<double>(m) + static_cast<double>(L), &p);
+      refPeaks.push_back({p, meanXIntegrVal});
+      refPeaks.erase(refPeaks.begin());
+      rPeaks.push_back({p, A});
+      lastRpeakIndex = samplesDroppedSinceTraining + p;
+    }
     lastRpeakPos = lastRpeakPos + M;
   }
 

@@ -1,7 +1,10 @@
 #ifndef TAVRIN_MATH_TAVRIN_MATH_H
 #define TAVRIN_MATH_TAVRIN_MATH_H
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <initializer_list>
 #include <cstdint>
 #include <shared_mutex>
 #include <string>
@@ -16,6 +19,64 @@ namespace QVMath::Tavrin {
 struct maxpoints {
   int index;
   double value;
+};
+
+// A contiguous array of samples that drops values from its front in
+// amortised constant time: dropped values stay in storage, unused, until they
+// outnumber the kept ones, and only then are erased in one move.
+class SampleArray {
+ public:
+  SampleArray() = default;
+  SampleArray(std::initializer_list<double> values) : storage(values) {}
+  SampleArray(const std::vector<double>& values) : storage(values) {}  // NOLINT: tests pass vectors
+  SampleArray& operator=(std::initializer_list<double> values) {
+    storage = values;
+    start = 0;
+    return *this;
+  }
+
+  std::size_t size() const { return storage.size() - start; }
+  bool empty() const { return size() == 0; }
+  double& operator[](std::size_t i) { return storage[start + i]; }
+  const double& operator[](std::size_t i) const { return storage[start + i]; }
+  double front() const { return storage[start]; }
+  double back() const { return storage.back(); }
+  const double* begin() const { return storage.data() + start; }
+  const double* end() const { return storage.data() + storage.size(); }
+
+  void push_back(double value) { storage.push_back(value); }
+  void clear() {
+    storage.clear();
+    start = 0;
+  }
+  void assign(std::size_t count, double value) {
+    storage.assign(count, value);
+    start = 0;
+  }
+  void resize(std::size_t count, double value = 0.0) { storage.resize(start + count, value); }
+  // Room for count values in all, growing geometrically.
+  void reserve(std::size_t count) {
+    const std::size_t needed = start + count;
+    if (needed > storage.capacity()) storage.reserve(std::max(needed, 2 * storage.capacity()));
+  }
+  void dropFront(std::size_t count) {
+    start += count;
+    if (start >= size()) {
+      storage.erase(storage.begin(), storage.begin() + static_cast<std::ptrdiff_t>(start));
+      start = 0;
+    }
+  }
+
+  friend bool operator==(const SampleArray& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+  }
+  friend bool operator==(const SampleArray& a, const SampleArray& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+  }
+
+ private:
+  std::vector<double> storage;
+  std::size_t start = 0;
 };
 
 // The streaming ECG rhythm analyser. Samples arrive in volts, are kept in
@@ -35,7 +96,7 @@ class MathLib {
   MathLib& operator=(const MathLib&) = delete;
 
   // Intake and processing loop.
-  void pushData(const std::vector<double>& samples);
+  void pushData(const SampleArray& samples);
   void processDataArr();
 
   // Filter chain, restart and front end over the training window.
@@ -62,6 +123,7 @@ class MathLib {
 
   void processWindow();
   void detectionStep();
+  int uprightCandidate(int s, int best) const;
   void restartDetection();
   bool hasSupportedRate() const;
   void releaseFilters();
@@ -71,20 +133,21 @@ class MathLib {
   void integrateData();
   double derivativeAt(int n) const;
   double integrationAt(int n) const;
+  void appendIntegrated(int from, int to);
 
   void updateParameters();
 
   void trainingPhase();
-  int find_max_peak_ind(const std::vector<double>& samples, int start, int end, int limit) const;
-  int find_min_peak_ind(const std::vector<double>& samples, int start, int end, int limit) const;
-  int find_abs_peak_ind(const std::vector<double>& samples, int start, int end) const;
+  int find_max_peak_ind(const SampleArray& samples, int start, int end, int limit) const;
+  int find_min_peak_ind(const SampleArray& samples, int start, int end, int limit) const;
+  int find_abs_peak_ind(const SampleArray& samples, int start, int end) const;
   double get_mean_XIntegrVal() const;
 
   void updatePressureIndex();
 
   double funcF(int l) const;
   static double funcG(double x);
-  int find_max_peak(const std::vector<double>& samples, int from, int to, int threshold,
+  int find_max_peak(const SampleArray& samples, int from, int to, int threshold,
                     bool positive) const;
   double get_mean_Rval() const;
 
@@ -126,7 +189,7 @@ class MathLib {
   bool signalCorrupted;
   bool inverted;
   bool rrDetected;
-  std::vector<double> rawData;
+  SampleArray rawData;
   std::vector<double> rrHistory;
   std::vector<int> histEdges;
   std::vector<int> histCounts;
@@ -136,9 +199,9 @@ class MathLib {
   std::vector<maxpoints> rPeaks;
   std::vector<double> workValues;
   std::vector<double> scores;
-  std::vector<double> filteredData;
-  std::vector<double> derivData;
-  std::vector<double> integrData;
+  SampleArray filteredData;
+  SampleArray derivData;
+  SampleArray integrData;
   std::shared_mutex dataMutex;
   // Samples dropped from the front of the buffer since training ran; the last
   // R-peak index is this count plus the R peak's buffer index.

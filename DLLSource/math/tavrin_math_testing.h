@@ -43,10 +43,10 @@ class MathLibTestAccess {
   static TFilterListHandle* filterList(const MathLib& m) { return m.filterList; }
   static TFilterHandle* bandPassFilter(const MathLib& m) { return m.bandPassFilter; }
   static TFilterHandle* bandStopFilter(const MathLib& m) { return m.bandStopFilter; }
-  static std::vector<double>& rawData(MathLib& m) { return m.rawData; }
-  static std::vector<double>& filteredData(MathLib& m) { return m.filteredData; }
-  static std::vector<double>& derivData(MathLib& m) { return m.derivData; }
-  static std::vector<double>& integrData(MathLib& m) { return m.integrData; }
+  static SampleArray& rawData(MathLib& m) { return m.rawData; }
+  static SampleArray& filteredData(MathLib& m) { return m.filteredData; }
+  static SampleArray& derivData(MathLib& m) { return m.derivData; }
+  static SampleArray& integrData(MathLib& m) { return m.integrData; }
   static std::vector<double>& scores(MathLib& m) { return m.scores; }
   static std::vector<double>& rrHistory(MathLib& m) { return m.rrHistory; }
   static std::vector<double>& pressureHistory(MathLib& m) { return m.pressureHistory; }
@@ -63,15 +63,15 @@ class MathLibTestAccess {
   static void integrateData(MathLib& m) { m.integrateData(); }
   static void updateParameters(MathLib& m) { m.updateParameters(); }
   static void trainingPhase(MathLib& m) { m.trainingPhase(); }
-  static int find_max_peak_ind(const MathLib& m, const std::vector<double>& samples, int start,
+  static int find_max_peak_ind(const MathLib& m, const SampleArray& samples, int start,
                                int end, int limit) {
     return m.find_max_peak_ind(samples, start, end, limit);
   }
-  static int find_min_peak_ind(const MathLib& m, const std::vector<double>& samples, int start,
+  static int find_min_peak_ind(const MathLib& m, const SampleArray& samples, int start,
                                int end, int limit) {
     return m.find_min_peak_ind(samples, start, end, limit);
   }
-  static int find_abs_peak_ind(const MathLib& m, const std::vector<double>& samples, int start,
+  static int find_abs_peak_ind(const MathLib& m, const SampleArray& samples, int start,
                                int end) {
     return m.find_abs_peak_ind(samples, start, end);
   }
@@ -79,11 +79,14 @@ class MathLibTestAccess {
   static void updatePressureIndex(MathLib& m) { m.updatePressureIndex(); }
   static double funcF(const MathLib& m, int l) { return m.funcF(l); }
   static double funcG(double x) { return MathLib::funcG(x); }
-  static int find_max_peak(const MathLib& m, const std::vector<double>& samples, int from, int to,
+  static int find_max_peak(const MathLib& m, const SampleArray& samples, int from, int to,
                            int threshold, bool positive) {
     return m.find_max_peak(samples, from, to, threshold, positive);
   }
   static double get_mean_Rval(const MathLib& m) { return m.get_mean_Rval(); }
+  static int uprightCandidate(const MathLib& m, int s, int best) {
+    return m.uprightCandidate(s, best);
+  }
 };
 
 }  // namespace QVMath::Tavrin
