@@ -181,8 +181,8 @@ void BM_Memory24h(benchmark::State& state) {
   state.counters["rss_end_kB"] = atEnd.rssKb;
   state.counters["growth_kB"] = atEnd.peakKb - afterMinute.peakKb;
   state.counters["beats"] = beats;
-  state.counters["x_realtime"] =
-      benchmark::Counter(static_cast<double>(seconds), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(seconds),
+                                                    benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Memory24h)->Arg(86400)->Iterations(1)->Unit(benchmark::kSecond);
 

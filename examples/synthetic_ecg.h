@@ -21,18 +21,18 @@
 
 typedef struct SyntheticEcg {
   /* Settings. */
-  int samplingRate;       /* Hz */
-  double meanRrS;         /* mean RR interval, seconds */
-  double breathingDepth;  /* relative change of the RR interval by breathing */
-  double breathingHz;     /* breathing rate */
-  double rrJitter;        /* largest relative random change of an RR interval */
-  double noiseMv;         /* standard deviation of the white noise, millivolts */
+  int samplingRate;      /* Hz */
+  double meanRrS;        /* mean RR interval, seconds */
+  double breathingDepth; /* relative change of the RR interval by breathing */
+  double breathingHz;    /* breathing rate */
+  double rrJitter;       /* largest relative random change of an RR interval */
+  double noiseMv;        /* standard deviation of the white noise, millivolts */
   /* State. */
   uint64_t rng;
-  uint64_t nextSample;    /* index of the next sample */
-  double previousBeatS;   /* time of the last R wave at or before the next sample */
-  double nextBeatS;       /* time of the R wave after it */
-  uint64_t beats;         /* R waves that lie before the next sample */
+  uint64_t nextSample;  /* index of the next sample */
+  double previousBeatS; /* time of the last R wave at or before the next sample */
+  double nextBeatS;     /* time of the R wave after it */
+  uint64_t beats;       /* R waves that lie before the next sample */
 } SyntheticEcg;
 
 /* One wave of a beat: centre relative to the R wave, height and width. */
@@ -43,11 +43,11 @@ typedef struct SyntheticEcgWave {
 } SyntheticEcgWave;
 
 static const SyntheticEcgWave kSyntheticEcgWaves[5] = {
-    {-0.200, 0.15, 0.025}, /* P */
+    {-0.200, 0.15, 0.025},  /* P */
     {-0.035, -0.12, 0.010}, /* Q */
-    {0.000, 1.10, 0.011},  /* R */
-    {0.035, -0.25, 0.010}, /* S */
-    {0.300, 0.30, 0.055},  /* T */
+    {0.000, 1.10, 0.011},   /* R */
+    {0.035, -0.25, 0.010},  /* S */
+    {0.300, 0.30, 0.055},   /* T */
 };
 
 /* Uniform in [0, 1): splitmix64. */

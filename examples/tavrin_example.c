@@ -40,12 +40,13 @@ typedef struct Source {
 } Source;
 
 static void usage(FILE* out) {
-  fputs("usage: tavrin_example [--rate HZ] [--seconds S] [--bpm BPM] [FILE]\n"
-        "  FILE       float32 little-endian samples in millivolts, one channel\n"
-        "  --rate     sampling rate of the signal: 250, 500 or 1000 Hz (default 250)\n"
-        "  --seconds  length of the synthetic ECG (default 300)\n"
-        "  --bpm      mean heart rate of the synthetic ECG (default 72)\n",
-        out);
+  fputs(
+      "usage: tavrin_example [--rate HZ] [--seconds S] [--bpm BPM] [FILE]\n"
+      "  FILE       float32 little-endian samples in millivolts, one channel\n"
+      "  --rate     sampling rate of the signal: 250, 500 or 1000 Hz (default 250)\n"
+      "  --seconds  length of the synthetic ECG (default 300)\n"
+      "  --bpm      mean heart rate of the synthetic ECG (default 72)\n",
+      out);
 }
 
 static int parse_number(const char* text, double* value) {
@@ -202,9 +203,10 @@ int main(int argc, char** argv) {
   freeTavrinMathLib(lib);
 
   const double meanHeartRate = beats > 0 ? heartRateSum / (double)beats : 0.0;
-  printf("summary: %llu samples (%.1f s), %ld beats, mean heart rate %.1f bpm, corrupted start: %s\n",
-         (unsigned long long)pushed, (double)pushed / rate, beats, meanHeartRate,
-         corrupted ? "yes" : "no");
+  printf(
+      "summary: %llu samples (%.1f s), %ld beats, mean heart rate %.1f bpm, corrupted start: %s\n",
+      (unsigned long long)pushed, (double)pushed / rate, beats, meanHeartRate,
+      corrupted ? "yes" : "no");
 
   if (options.path != NULL) return 0;
   /* The synthetic ECG has a known rhythm: after the six seconds of training

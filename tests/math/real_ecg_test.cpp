@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "math/tavrin_math_testing.h"
 #include "support/ecg_records.h"
 #include "tavrin_utils.h"
 
@@ -145,8 +147,8 @@ Accuracy Evaluate(const std::vector<Beat>& beats, const std::vector<int64_t>& re
     for (; it != reference.end() && static_cast<double>(*it) <= r + tolerance; ++it) {
       const size_t k = static_cast<size_t>(it - reference.begin());
       if (taken[k]) continue;
-      if (best == reference.size() ||
-          std::fabs(static_cast<double>(*it) - r) < std::fabs(static_cast<double>(reference[best]) - r)) {
+      if (best == reference.size() || std::fabs(static_cast<double>(*it) - r) <
+                                          std::fabs(static_cast<double>(reference[best]) - r)) {
         best = k;
       }
     }
@@ -195,6 +197,11 @@ Accuracy Evaluate(const std::vector<Beat>& beats, const std::vector<int64_t>& re
   return a;
 }
 
+template <class Case>
+std::string RateName(const ::testing::TestParamInfo<Case>& p) {
+  return std::to_string(p.param.samplingRate) + "Hz";
+}
+
 // Figures measured on MIT-BIH record 100 with the detection rules as they
 // stand. The rules are fixed, so the figures must not move: a change beyond
 // the small margins means the detection changed.
@@ -208,9 +215,9 @@ struct AccuracyCase {
 void PrintTo(const AccuracyCase& c, std::ostream* out) { *out << c.samplingRate << " Hz"; }
 
 constexpr AccuracyCase kMitBih100[] = {
-    {250, 0.0, 0.0, 0.0},
-    {500, 0.0, 0.0, 0.0},
-    {1000, 0.0, 0.0, 0.0},
+    {250, 0.3400, 1.0000, 0.253},
+    {500, 0.8141, 0.9995, 0.098},
+    {1000, 0.8879, 0.9995, 0.072},
 };
 
 class MitBih100Accuracy : public ::testing::TestWithParam<AccuracyCase> {};
@@ -232,7 +239,7 @@ TEST_P(MitBih100Accuracy, MatchesTheReferenceBeatsAsMeasured) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, MitBih100Accuracy, ::testing::ValuesIn(kMitBih100),
-                         [](const auto& p) { return std::to_string(p.param.samplingRate) + "Hz"; });
+                         RateName<AccuracyCase>);
 
 // ---- Other recordings -------------------------------------------------------
 
@@ -244,12 +251,10 @@ void PrintTo(const RateCase& c, std::ostream* out) { *out << c.samplingRate << "
 
 constexpr RateCase kRates[] = {{250}, {500}, {1000}};
 
-std::string RateName(const ::testing::TestParamInfo<RateCase>& p) {
-  return std::to_string(p.param.samplingRate) + "Hz";
-}
-
 // PTB s0010: 31 s of a real ECG with strong 50 Hz mains interference, which
-// the band-stop filter removes.
+// the band-stop filter removes. The rhythm is regular at about 102 bpm (42
+// beats in the 25 s after training); mains left in the signal would show as
+// extra beats and higher rates.
 class Ptb50Hz : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(Ptb50Hz, GivesPlausibleHeartRates) {
@@ -259,27 +264,69 @@ TEST_P(Ptb50Hz, GivesPlausibleHeartRates) {
   ASSERT_GE(stream.beats.size(), 15u);
   for (const Beat& beat : stream.beats) {
     SCOPED_TRACE(testing::Message() << "beat at sample " << beat.results.rPeakIndex);
-    EXPECT_GE(beat.results.heartRateBpm, 50.0);
-    EXPECT_LE(beat.results.heartRateBpm, 110.0);
+    EXPECT_GE(beat.results.heartRateBpm, 90.0);
+    EXPECT_LE(beat.results.heartRateBpm, 115.0);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, Ptb50Hz, ::testing::ValuesIn(kRates), RateName);
+INSTANTIATE_TEST_SUITE_P(Rates, Ptb50Hz, ::testing::ValuesIn(kRates), RateName<RateCase>);
 
-// The first eight seconds leave two seconds after training: not enough for
-// a result, but nothing may fail or read out of bounds.
+// MGH/MF 03700181, lead MCL1: the QRS complexes point downwards. Training
+// must notice it, and beats must still be found.
+class DownwardQrs : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(DownwardQrs, SetsInvertedAndDetectsBeats) {
+  const int rate = GetParam().samplingRate;
+  const auto volts = LoadEcgVolts("mghdb_03700181", rate);
+  bool inverted = false;
+  const auto readInverted = [&](_TavrinMathLib* lib, int64_t processedTo) {
+    if (processedTo == 6 * rate)
+      inverted =
+          QVMath::Tavrin::MathLibTestAccess::inverted(QVMath::Tavrin::MathLibTestAccess::Of(lib));
+  };
+  const Stream stream =
+      RunHost(volts, rate, static_cast<size_t>(rate / 10), volts.size(), readInverted);
+  EXPECT_TRUE(inverted);
+  EXPECT_FALSE(stream.corrupted);
+  // Nearly every beat is found: as many as the median rate implies over the
+  // record after training.
+  std::vector<double> rates;
+  for (const Beat& beat : stream.beats) rates.push_back(beat.results.heartRateBpm);
+  const double medianBpm = Median(rates);
+  const double seconds = static_cast<double>(volts.size()) / rate - 6.0;
+  std::cout << "mghdb_03700181 at " << rate << " Hz: " << stream.beats.size() << " beats, median "
+            << medianBpm << " bpm\n";
+  EXPECT_GE(medianBpm, 40.0);
+  EXPECT_LE(medianBpm, 150.0);
+  EXPECT_GE(static_cast<double>(stream.beats.size()), 0.95 * seconds * medianBpm / 60.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, DownwardQrs, ::testing::ValuesIn(kRates), RateName<RateCase>);
+
+// short_test01 holds eight seconds: two seconds of detection after training,
+// room for three beats and far too few for the RR histogram. Nothing may fail,
+// restart or read out of bounds on the way.
 class ShortRecord : public ::testing::TestWithParam<RateCase> {};
 
-TEST_P(ShortRecord, RunsWithoutResultsOrFaults) {
+TEST_P(ShortRecord, EndsBeforeTheHistogramWithoutFaults) {
   const int rate = GetParam().samplingRate;
   const auto volts = LoadEcgVolts("short_test01", rate);
   ASSERT_EQ(volts.size(), static_cast<size_t>(8 * rate));
   const Stream stream = RunHostByHops(volts, rate);
-  EXPECT_TRUE(stream.beats.empty());
   EXPECT_FALSE(stream.corrupted);
+  EXPECT_EQ(stream.beats.size(), 3u);  // as measured
+  for (const Beat& beat : stream.beats) {
+    SCOPED_TRACE(testing::Message() << "beat at sample " << beat.results.rPeakIndex);
+    EXPECT_GE(beat.results.rPeakIndex, 6 * rate);
+    EXPECT_LT(beat.results.rPeakIndex, 8 * rate);
+    EXPECT_GE(beat.results.heartRateBpm, 60.0);
+    EXPECT_LE(beat.results.heartRateBpm, 120.0);
+    EXPECT_EQ(beat.results.modeS, 0.0);
+    EXPECT_EQ(beat.results.stressIndex, 0.0);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, ShortRecord, ::testing::ValuesIn(kRates), RateName);
+INSTANTIATE_TEST_SUITE_P(Rates, ShortRecord, ::testing::ValuesIn(kRates), RateName<RateCase>);
 
 // ---- Block size ---------------------------------------------------------------
 
@@ -319,7 +366,7 @@ void ExpectSameBeat(const Results& actual, const Results& expected) {
 
 class BlockSize : public ::testing::TestWithParam<BlockCase> {
  protected:
-  static size_t Samples(int rate) { return static_cast<size_t>((rate == 250 ? 180 : 40) * rate); }
+  static size_t Samples(int rate) { return static_cast<size_t>(180 * rate); }
 
   static const std::vector<double>& Record(int rate) {
     static std::map<int, std::vector<double>> records;
@@ -374,24 +421,26 @@ TEST_P(LargeBlocks, ShowTheLastBeatOfEachCall) {
   const Stream& reference = ByHops(c.samplingRate);
   ASSERT_GT(reference.beats.size(), 40u);
 
-  size_t calls = 0, callsWithBeats = 0;
+  size_t calls = 0, callsWithSeveralBeats = 0;
   int64_t previousTo = 0;
   const auto check = [&](_TavrinMathLib* lib, int64_t processedTo) {
     ++calls;
     // The last beat of the one-hop run reported up to the same position.
     const auto isLater = [](int64_t to, const Beat& b) { return to < b.processedTo; };
-    auto next = std::upper_bound(reference.beats.begin(), reference.beats.end(), processedTo,
-                                 isLater);
-    const bool newBeats = next != reference.beats.begin() && std::prev(next)->processedTo > previousTo;
+    auto next =
+        std::upper_bound(reference.beats.begin(), reference.beats.end(), processedTo, isLater);
+    const auto isEarlier = [](const Beat& b, int64_t to) { return b.processedTo <= to; };
+    const auto first = std::lower_bound(reference.beats.begin(), next, previousTo, isEarlier);
+    const bool newBeats = first != next;
+    if (next - first > 1) ++callsWithSeveralBeats;
     previousTo = processedTo;
     SCOPED_TRACE(testing::Message() << "call " << calls << ", processed to " << processedTo);
     EXPECT_EQ(TavrinMathLibRRdetected(lib), newBeats);
     if (next == reference.beats.begin()) return;
-    if (newBeats) ++callsWithBeats;
     ExpectSameBeat(ReadResults(lib), std::prev(next)->results);
   };
   RunHost(Record(c.samplingRate), c.samplingRate, c.blockSamples, Samples(c.samplingRate), check);
-  EXPECT_GT(callsWithBeats, calls / 2);
+  EXPECT_GT(callsWithSeveralBeats, 0u);
 }
 
 constexpr BlockCase kLargeBlocks[] = {{250, 1000}, {1000, 1000}};

@@ -4,11 +4,12 @@
 #ifndef TAVRIN_TESTS_SUPPORT_ECG_RECORDS_H
 #define TAVRIN_TESTS_SUPPORT_ECG_RECORDS_H
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <fstream>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #ifndef TAVRIN_ECG_DATA_DIR
