@@ -1,5 +1,6 @@
 #include "math/tavrin_math.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <ctime>
@@ -17,9 +18,8 @@ constexpr int kBinWidthMs = 50;
 // Only the newest R peaks are ever read (at most refPeaks.size() - 2 of them,
 // and refPeaks never holds more than 11); keep a few more than that.
 constexpr std::size_t kMaxKeptRPeaks = 64;
-// Buffer indices never fall below this: a trim that would push the processing
-// position or a reference peak further back restarts detection instead of
-// letting the int arithmetic on indices overflow.
+// Buffer indices never fall below this, so that the int arithmetic on them
+// cannot overflow however long the stream runs.
 constexpr int kIndexFloor = INT_MIN / 2;
 
 // The analyser's built-in filters: a band-pass 5 to 15 Hz (fourth-order
@@ -146,20 +146,22 @@ void MathLib::pushData(const std::vector<double>& samples) {
   if (rawData.size() > static_cast<std::size_t>(maxBufferSize)) {
     const std::size_t dropped = rawData.size() - static_cast<std::size_t>(maxBufferSize);
     const std::int64_t d = static_cast<std::int64_t>(dropped);
-    const bool trained = !filteredData.empty();
     // After training the next hop reads integrationWindow - 1 processed
     // samples before the processing position; a trim that takes any of them
-    // would misalign the signals with the buffer.
-    const bool losesProcessedSamples = trained && d > std::int64_t{windowPos} - (integrationWindow - 1);
+    // would misalign the signals with the buffer. Reference peaks must not
+    // drift out of the int range either (days without an accepted beat).
+    const bool trained = !filteredData.empty();
+    const bool losesProcessedSamples =
+        trained && d > std::int64_t{windowPos} - (integrationWindow - 1);
     const bool leavesIndexRange =
-        std::int64_t{windowPos} - d < kIndexFloor ||
-        (!refPeaks.empty() && std::int64_t{refPeaks.front().index} - d < kIndexFloor);
+        !refPeaks.empty() && std::int64_t{refPeaks.front().index} - d < kIndexFloor;
     if (losesProcessedSamples || leavesIndexRange) {
       restartDetection();
       return;
     }
-    const int di = static_cast<int>(d);
-    windowPos = windowPos - di;
+    const int di = saturatedInt(d);
+    // Before training the position only waits for the training window.
+    windowPos = saturatedInt(std::max<std::int64_t>(std::int64_t{windowPos} - d, kIndexFloor));
     lastRpeakPos = lastRpeakPos - static_cast<double>(di);
     for (maxpoints& peak : refPeaks) peak.index = peak.index - di;
     rawData.erase(rawData.begin(), rawData.begin() + static_cast<std::ptrdiff_t>(dropped));
