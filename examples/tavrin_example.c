@@ -10,9 +10,9 @@
  *
  * Without FILE it streams a synthetic ECG of S seconds (default 300) at BPM
  * beats per minute on average (default 72), sampled at HZ (default 250), and
- * checks at the end that the reported heart rate matches the generated one
- * (exit status 1 if not). FILE is a recording of float32 little-endian samples
- * in millivolts, one channel, sampled at HZ.
+ * checks at the end (from 30 s on) that the reported beats and heart rate
+ * match the generated rhythm (exit status 1 if not). FILE is a recording of
+ * float32 little-endian samples in millivolts, one channel, sampled at HZ.
  */
 #include <errno.h>
 #include <math.h>
@@ -210,7 +210,12 @@ int main(int argc, char** argv) {
 
   if (options.path != NULL) return 0;
   /* The synthetic ECG has a known rhythm: after the six seconds of training
-   * nearly every beat must be reported, at the generated rate. */
+   * nearly every beat must be reported, at the generated rate. Half a minute
+   * gives enough beats to tell. */
+  if (options.seconds < 30.0) {
+    printf("check: skipped, the signal is shorter than 30 s\n");
+    return 0;
+  }
   const double expectedBeats = (options.seconds - 6.0) * options.heartRateBpm / 60.0;
   const int ok = !corrupted && beats >= 0.9 * expectedBeats && beats <= expectedBeats + 2.0 &&
                  fabs(meanHeartRate - options.heartRateBpm) <= 2.0;

@@ -408,7 +408,7 @@ TEST_P(SmallBlocks, ReportTheSameBeatsAsOneHopPerPush) {
   }
 }
 
-constexpr BlockCase kSmallBlocks[] = {{250, 1}, {250, 7}, {1000, 1}, {1000, 7}};
+constexpr BlockCase kSmallBlocks[] = {{250, 1}, {250, 7}, {500, 7}, {1000, 1}, {1000, 7}};
 
 INSTANTIATE_TEST_SUITE_P(Record100, SmallBlocks, ::testing::ValuesIn(kSmallBlocks), BlockName);
 
@@ -443,7 +443,7 @@ TEST_P(LargeBlocks, ShowTheLastBeatOfEachCall) {
   EXPECT_GT(callsWithSeveralBeats, 0u);
 }
 
-constexpr BlockCase kLargeBlocks[] = {{250, 1000}, {1000, 1000}};
+constexpr BlockCase kLargeBlocks[] = {{250, 1000}, {500, 1000}, {1000, 1000}};
 
 INSTANTIATE_TEST_SUITE_P(Record100, LargeBlocks, ::testing::ValuesIn(kLargeBlocks), BlockName);
 
