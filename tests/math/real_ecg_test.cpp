@@ -10,17 +10,18 @@
 #include <iostream>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "math/analyser_host.h"
 #include "math/tavrin_math_testing.h"
 #include "support/ecg_records.h"
 #include "tavrin_utils.h"
 
 namespace {
 
+using tavrin_test::AnalyserPtr;
 using tavrin_test::LoadEcgVolts;
 using tavrin_test::LoadReferenceBeats;
 
@@ -49,17 +50,6 @@ struct Stream {
   bool corrupted = false;
 };
 
-using AnalyserPtr = std::unique_ptr<_TavrinMathLib, decltype(&freeTavrinMathLib)>;
-
-// Training runs on the first six seconds of the record, so the reported
-// R-peak indices are sample indices of the record.
-AnalyserPtr MakeAnalyser(int samplingRate) {
-  AnalyserPtr lib(createTavrinMathLib(samplingRate, 6 * samplingRate, kHistogramIntervals),
-                  &freeTavrinMathLib);
-  TavrinMathLibInitFilter(lib.get());
-  return lib;
-}
-
 Results ReadResults(_TavrinMathLib* lib) {
   Results r;
   r.rPeakIndex = TavrinMathGetLastRpeakIndex(lib);
@@ -85,7 +75,9 @@ using AfterProcess = std::function<void(_TavrinMathLib*, int64_t)>;
 // Streams volts[0..count-1] in blocks of blockSamples as a host does.
 Stream RunHost(const std::vector<double>& volts, int samplingRate, size_t blockSamples,
                size_t count, const AfterProcess& afterProcess = nullptr) {
-  AnalyserPtr lib = MakeAnalyser(samplingRate);
+  // Training runs on the first six seconds of the record, so the reported
+  // R-peak indices are sample indices of the record.
+  AnalyserPtr lib = tavrin_test::MakeAnalyser(samplingRate, 6 * samplingRate, kHistogramIntervals);
   Stream stream;
   count = std::min(count, volts.size());
   for (size_t start = 0; start < count; start += blockSamples) {
