@@ -216,7 +216,9 @@ TAVRIN_API _TavrinMathLib* TAVRIN_CALL createTavrinMathLib(int samplingRate, int
 TAVRIN_API void TAVRIN_CALL TavrinMathLibInitFilter(_TavrinMathLib* lib);
 
 /* Copies count samples (volts) into the analyser; the buffer keeps the newest
- * 15000. A NULL handle or samples, or a count of 0, does nothing. */
+ * 15000. A NULL handle or samples, or a count of 0, does nothing. Process after
+ * every push: a push that drops samples the analyser still needs restarts
+ * detection (see TavrinMathLibInitialSignalCorrupted). */
 TAVRIN_API void TAVRIN_CALL TavrinMathLibPushData(_TavrinMathLib* lib, const double* samples,
                                                   size_t count);
 

@@ -721,12 +721,16 @@ void MathLib::detectionStep() {
     }
   }
   for (int m = 1; m <= missed; ++m) {
-    int p = 0;
-    truncateToInt(M * static_cast<double>(m) + static_cast<double>(L), &p);
-    refPeaks.push_back({p, meanXIntegrVal});
-    refPeaks.erase(refPeaks.begin());
-    rPeaks.push_back({p, A});
-    lastRpeakIndex = samplesDroppedSinceTraining + p;
+    // After a long gap only the newest inserted peaks survive in either list:
+    // the older ones are not stored at all, which keeps a step's memory small.
+    if (missed - m < static_cast<int>(kMaxKeptRPeaks)) {
+      int p = 0;
+      truncateToInt(M * static_cast<double>(m) + static_cast<double>(L), &p);
+      refPeaks.push_back({p, meanXIntegrVal});
+      refPeaks.erase(refPeaks.begin());
+      rPeaks.push_back({p, A});
+      lastRpeakIndex = samplesDroppedSinceTraining + p;
+    }
     lastRpeakPos = lastRpeakPos + M;
   }
 

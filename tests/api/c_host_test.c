@@ -1,5 +1,6 @@
 /* A host written in C: includes the public header, creates a filter from a
- * text, filters through it and through a list, and deletes both. */
+ * text, filters through it and through a list, and deletes both; then drives
+ * an analyser over a synthetic signal. */
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -15,6 +16,54 @@ static int failures = 0;
       ++failures;                                                    \
     }                                                                \
   } while (0)
+
+/* The analyser: a 1 mV spike every 0.84 s, pushed and processed one hop at a
+ * time, read whenever the new-beat flag is up. */
+static void check_analyser(void) {
+  enum { kRate = 250, kSeconds = 30, kHop = kRate / 10 };
+  static double ecg[kRate * kSeconds];
+  int beats = 0;
+  int i;
+  for (i = 0; i < kRate * kSeconds; ++i) {
+    const double dt = fmod((double)i / kRate, 0.84) - 0.42;
+    ecg[i] = 0.001 * exp(-dt * dt / (2.0 * 0.01 * 0.01));
+  }
+
+  _TavrinMathLib* lib = createTavrinMathLib(kRate, 6 * kRate, 10);
+  CHECK(lib != NULL);
+  TavrinMathLibInitFilter(lib);
+  TavrinMathLibSetPressureAverage(lib, 3);
+  for (i = 0; i < kRate * kSeconds; i += kHop) {
+    TavrinMathLibPushData(lib, ecg + i, kHop);
+    TavrinMathLibProcessDataArr(lib);
+    if (TavrinMathLibRRdetected(lib)) {
+      const double index = TavrinMathGetLastRpeakIndex(lib);
+      ++beats;
+      CHECK(fabs(TavrinMathLibGetRR(lib) - 840.0) < 15.0);
+      CHECK(fabs(TavrinMathLibGetHR(lib) - 60.0 / 0.84) < 2.0);
+      CHECK(index == floor(index));
+      CHECK(TavrinMathLibGetModa(lib) >= 0.0);
+      CHECK(TavrinMathLibGetAmplModa(lib) >= 0.0);
+      CHECK(TavrinMathLibGetVariationDist(lib) >= 0.0);
+      CHECK(TavrinMathLibGetPressureIndex(lib) >= 0.0);
+      TavrinMathLibSetRRchecked(lib);
+      CHECK(!TavrinMathLibRRdetected(lib));
+    }
+  }
+  CHECK(beats > 20);
+  CHECK(!TavrinMathLibInitialSignalCorrupted(lib));
+  TavrinMathLibResetDataProcess(lib);
+  TavrinMathLibClearData(lib);
+  freeTavrinMathLib(lib);
+
+  /* A NULL handle: neutral results, no crash. */
+  CHECK(TavrinMathLibInitialSignalCorrupted(NULL));
+  CHECK(!TavrinMathLibRRdetected(NULL));
+  CHECK(TavrinMathLibGetHR(NULL) == 0.0);
+  freeTavrinMathLib(NULL);
+
+  printf("c_host_test: the analyser reported %d beats\n", beats);
+}
 
 int main(void) {
   char text[] = "K = 0.5\n\nTerm 1:\n1, 1\n1, -0.5\n";
@@ -48,6 +97,8 @@ int main(void) {
   delete_TFilterList(list, &error);
   delete_TFilter(filter, &error);
   CHECK(!error);
+
+  check_analyser();
 
   if (failures == 0) printf("c_host_test: all checks passed\n");
   return failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;

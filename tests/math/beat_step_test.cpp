@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -155,6 +156,16 @@ TEST_F(BeatStepTest, AcceptsTheBestCandidateAndMeasuresItsInterval) {
   EXPECT_EQ(Access::integrData(lib)[s + 24], 2.0);
 }
 
+TEST_F(BeatStepTest, TheLastRPeakIndexCountsDroppedSamplesIn64Bits) {
+  Prepare(280);
+  // Thirty days at 1000 Hz have gone through the buffer since training.
+  const std::int64_t dropped = std::int64_t{30} * 24 * 3600 * 1000;
+  Access::samplesDroppedSinceTraining(lib) = dropped;
+  Step();
+  ASSERT_TRUE(Accepted());
+  EXPECT_EQ(lib.get_last_Rpeak_ind(), static_cast<double>(dropped + (s - 10)));
+}
+
 struct GateCase {
   const char* name;
   int gap;
@@ -289,6 +300,26 @@ TEST_P(MissedBeatTest, InsertsBeatsAtWholeMeanIntervals) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, MissedBeatTest, ::testing::ValuesIn(kMissedBeatCases));
+
+TEST_F(BeatStepTest, AVeryLongGapKeepsOnlyTheNewestInsertedPeaks) {
+  Prepare(280);
+  // The last reference peak lies a million samples back: about 5000 missed
+  // beats at 200 samples each.
+  for (maxpoints& p : Access::refPeaks(lib)) p.index -= 1000000;
+  const int last = Access::refPeaks(lib).back().index;
+  const int missed = (s - last) / 200 - 1;
+  ASSERT_EQ(missed, 5000);
+  Step();
+  ASSERT_TRUE(Accepted());
+  EXPECT_EQ(Access::rPeaks(lib).size(), 64u);
+  EXPECT_EQ(Access::rPeaks(lib)[62].index, last + 200 * missed);
+  EXPECT_EQ(Access::refPeaks(lib).size(), 5u);
+  EXPECT_EQ(Access::refPeaks(lib)[3].index, last + 200 * missed);
+  // Every inserted beat moves the last R position by one mean interval.
+  double position = kLastR;
+  for (int m = 0; m < missed; ++m) position = position + 200.0;
+  EXPECT_EQ(lib.getRR_interval(), 4.0 * ((s - 10) - position));
+}
 
 struct OutlierCase {
   const char* name;

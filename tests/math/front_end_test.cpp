@@ -105,7 +105,9 @@ TEST(FrontEndTest, RampGivesTheDerivativeAndItsMovingMean) {
 TEST(FrontEndTest, DerivativeKeepsItsOrderOfOperations) {
   MathLib lib(250, 1500, 10);
   // Values whose sum depends on the order in which they are added.
-  Access::filteredData(lib) = {1e16, 1.0, 123.0, -1.0, 3.0, 1e-3, 0.1, 7.0};
+  auto& filtered = Access::filteredData(lib);
+  filtered = {1e16, 1.0, 123.0, -1.0, 3.0, 1e-3, 0.1, 7.0};
+  filtered.resize(1500, 0.0);  // the training window
   Access::differentiateData(lib);
   const auto& f = Access::filteredData(lib);
   for (int n = 4; n < 8; ++n) {
