@@ -29,7 +29,10 @@ function(tavrin_add_gtest name)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
+  # Listing the tests runs the program; under an emulator (Wine) its first
+  # start can take far longer than the default five seconds.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
