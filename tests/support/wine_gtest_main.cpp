@@ -8,8 +8,9 @@
 // main waits for every other thread before it returns.
 
 #include <gtest/gtest.h>
-#include <tlhelp32.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <tlhelp32.h>
 
 namespace {
 
