@@ -1,6 +1,7 @@
 #include "filters/filters.h"
 
 #include "filters/filters_main.h"
+#include "filters/preinstalled.h"
 
 using Filters::Impl::guarded;
 using Filters::Impl::require;
@@ -84,6 +85,23 @@ void TFilterList_Delete_TFilter(TFilterListHandle* list, int id, bool* error) {
 void delete_TFilterList(TFilterListHandle* list, bool* error) {
   if (error) *error = false;
   delete list;
+}
+
+// ---- Catalogue --------------------------------------------------------------
+
+TFilterHandle* create_TFilter_by_param(_FilterParam param, bool* error) {
+  return guarded(error, static_cast<TFilterHandle*>(nullptr),
+                 [&] { return Filters::create_filter_by_param(param).release(); });
+}
+
+void get_preinstalled_filter_count(int* count, bool* error) {
+  guarded(error, [&] {
+    Filters::Preinstalled::PreinstaledFilter().GetPreinstalledCount(*require(count));
+  });
+}
+
+void get_preinstalled_filter_list(_FilterParam* list, bool* error) {
+  guarded(error, [&] { Filters::Preinstalled::PreinstaledFilter().GetList(require(list)); });
 }
 
 }  // extern "C"

@@ -1,12 +1,14 @@
 #include "filters/t_filter.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
 
+#include "filters/preinstalled.h"
 #include "filters/t_filter_testing.h"
 
 namespace Filters::Impl {
@@ -147,6 +149,45 @@ TFilter::TFilter(char* text) : id(DrawId()), coefficientText(nullptr) {
   iirFilter = Create(coefficientText);
 }
 
+TFilter::TFilter(_FilterParam param) : id(DrawId()), coefficientText(nullptr) {
+  static constexpr const char* kNoEntry = "Filter with params does not exist!";
+  std::string name;
+  switch (param.kind) {
+    case HighPass:
+      name += "HP_";
+      break;
+    case LowPass:
+      name += "LP_";
+      break;
+    case BandStop:
+      name += "BS_";
+      break;
+    case BandPass:
+      name += "BP_";
+      break;
+    default:
+      break;  // no prefix, so no entry matches
+  }
+  double whole = 0.0;
+  if (std::modf(param.frequency, &whole) > 0.0) {
+    name += convertFreqToString(param.frequency);
+  } else {
+    // NaN, infinities and values beyond int cannot be converted; no entry
+    // has such a frequency anyway.
+    if (!(param.frequency > -2147483649.0 && param.frequency < 2147483648.0)) {
+      throw std::runtime_error(kNoEntry);
+    }
+    name += std::to_string(static_cast<int>(param.frequency));
+  }
+  name += "_" + std::to_string(param.samplingRate);
+
+  Preinstalled::PreinstaledFilter catalogue;
+  if (!catalogue.FilterExist(name.c_str())) throw std::runtime_error(kNoEntry);
+  // The catalogue's text outlives every filter; it is referred to, not copied.
+  coefficientText = const_cast<char*>(catalogue.GetFilterData(name.c_str()));
+  iirFilter = Create(coefficientText);
+}
+
 TFilter::TFilter(const TFilter& source)
     : ITFilter(source),
       id(DrawId()),
@@ -161,6 +202,18 @@ int TFilter::generate_guid() {
   std::mt19937 engine(device());
   std::uniform_int_distribution<int> distribution(1000, 9999);
   return distribution(engine);
+}
+
+// "%f", then "p" for the point and no trailing zeros: 1.75 -> "1p75". A value
+// that is whole at six decimals keeps a bare "p" (39.9999999 -> "40p").
+std::string TFilter::convertFreqToString(double value) {
+  std::string text = std::to_string(value);
+  for (char& c : text) {
+    if (c == '.') c = 'p';
+  }
+  const size_t last = text.find_last_not_of('0');
+  text.erase(last == std::string::npos ? 0 : last + 1);
+  return text;
 }
 
 // ---- Operations -------------------------------------------------------------

@@ -115,9 +115,12 @@ typedef struct _FilterParam {
  * Error flag: set, and NULL returned, when text is NULL or memory runs out. */
 TAVRIN_API TFilterHandle* TAVRIN_CALL create_custom_TFilter(char* text, bool* error);
 
-/* Creates the catalogue filter named by kind, sampling rate and frequency.
+/* Creates the catalogue filter named by kind, sampling rate and frequency
+ * (any record of get_preinstalled_filter_list, for example). The filter
+ * refers to the catalogue's own text, which lives as long as the library.
  * Release with delete_TFilter.
- * Error flag: set, and NULL returned, when the catalogue has no such design. */
+ * Error flag: set, and NULL returned, when the catalogue has no such design
+ * (also for a frequency that is NaN, infinite or beyond the range of int). */
 TAVRIN_API TFilterHandle* TAVRIN_CALL create_TFilter_by_param(_FilterParam param, bool* error);
 
 /* Filters one value and returns the output; advances the filter's state.
@@ -216,7 +219,9 @@ TAVRIN_API _TavrinMathLib* TAVRIN_CALL createTavrinMathLib(int samplingRate, int
 TAVRIN_API void TAVRIN_CALL TavrinMathLibInitFilter(_TavrinMathLib* lib);
 
 /* Copies count samples (volts) into the analyser; the buffer keeps the newest
- * 15000. A NULL handle or samples, or a count of 0, does nothing. */
+ * 15000. A NULL handle or samples, or a count of 0, does nothing. Process after
+ * every push: a push that drops samples the analyser still needs restarts
+ * detection (see TavrinMathLibInitialSignalCorrupted). */
 TAVRIN_API void TAVRIN_CALL TavrinMathLibPushData(_TavrinMathLib* lib, const double* samples,
                                                   size_t count);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -121,6 +122,9 @@ const FlagCase kFlagCases[] = {
     {"delete_TFilter", [](Handles&, bool* e) { delete_TFilter(nullptr, e); }, nullptr},
     {"delete_TFilterList", [](Handles&, bool* e) { delete_TFilterList(nullptr, e); }, nullptr},
 };
+
+// Test names carry the case's name; print nothing else of it.
+void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.name; }
 
 class ErrorFlag : public ::testing::TestWithParam<FlagCase> {};
 

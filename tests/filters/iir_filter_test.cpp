@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -37,6 +38,9 @@ const ImpulseCase kImpulseCases[] = {
     {"second_order", 1.0, true, 2.0, 1.0, -1.0, 0.5, {1, 3, 3.5, 2, 0.25, -0.75}},
     {"all_zero_section_passes", 1.0, true, 0.0, 0.0, 0.0, 0.0, {1, 0, 0}},
 };
+
+// Test names carry the case's name; print nothing else of it.
+void PrintTo(const ImpulseCase& c, std::ostream* os) { *os << c.name; }
 
 class ImpulseTable : public ::testing::TestWithParam<ImpulseCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <cmath>
 #include <random>
 #include <regex>
@@ -122,6 +123,9 @@ const ParseCase kParseCases[] = {
      {{2, 0.3, 0.7, 1.0, -0.2}}},
     {"empty_text", "", 0.0, {}},
 };
+
+// Test names carry the case's name; print nothing else of it.
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
 class ParseTable : public ::testing::TestWithParam<ParseCase> {};
 

@@ -1,0 +1,817 @@
+#include "math/tavrin_math.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <ctime>
+#include <mutex>
+
+// Every product and sum of the analyser is rounded on its own, on every
+// platform: never fused into a multiply-add, even where the build allows it.
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#endif
+
+namespace QVMath::Tavrin {
+
+namespace {
+
+constexpr double kVoltsToMicrovolts = 1000000.0;
+constexpr int kMaxBufferSamples = 15000;
+constexpr int kHistogramBins = 18;
+constexpr int kFirstEdgeMs = 400;
+constexpr int kBinWidthMs = 50;
+// Only the newest R peaks are ever read (at most refPeaks.size() - 2 of them,
+// and refPeaks never holds more than 11); keep a few more than that.
+constexpr std::size_t kMaxKeptRPeaks = 64;
+// Buffer indices never fall below this, so that the int arithmetic on them
+// cannot overflow however long the stream runs.
+constexpr int kIndexFloor = INT_MIN / 2;
+
+// The analyser's built-in filters: a band-pass 5 to 15 Hz (fourth-order
+// Butterworth) and a band-stop 45 to 55 Hz (sixth-order Butterworth), one pair
+// per supported sampling rate.
+struct BuiltInTexts {
+  int samplingRate;
+  const char* bandPass;
+  const char* bandStop;
+};
+
+constexpr BuiltInTexts kBuiltInTexts[] = {
+    {250,
+     "K = 1.33592000278565e-02\n\nTerm 1:\n1, 0, -1\n1, -1.879593595875511, .8987098877918256\n\n"
+     "Term 2:\n1, 0, -1\n1, -1.681353856955224, .7798921439604281\n\n",
+     "K = .7772465214002013\n\nTerm 1:\n1, -.6229461048516326, 1\n"
+     "1, -.553076317436604, .7756795110496131\n\nTerm 2:\n1, -.6229461048516326, 1\n"
+     "1, -.7761052863407526, .8864613561414462\n\nTerm 3:\n1, -.6229461048516326, 1\n"
+     "1, -.3834867214376695, .87856456049114\n\n"},
+    {500,
+     "K = 3.621681514928639e-03\n\nTerm 1:\n1, 0, -1\n1, -1.943332477053084, .9482417555479648\n\n"
+     "Term 2:\n1, 0, -1\n1, -1.856717888231373, .8828778593199966\n\n",
+     "K = .8818381985744145\n\nTerm 1:\n1, -1.621233121980644, 1\n"
+     "1, -1.525271192436899, .8816185923631891\n\nTerm 2:\n1, -1.621233121980644, 1\n"
+     "1, -1.633042983240265, .9436248404806069\n\nTerm 3:\n1, -1.621233121980644, 1\n"
+     "1, -1.501787337686451, .9347547531033522\n\n"},
+    {1000,
+     "K = 9.446918438401505e-04\n\nTerm 1:\n1, 0, -1\n1, -1.972563711970954, .9738074848034769\n\n"
+     "Term 2:\n1, 0, -1\n1, -1.932842583724758, .9395859541848606\n\n",
+     "K = .939091652311958\n\nTerm 1:\n1, -1.903052073909651, 1\n"
+     "1, -1.845068461568212, .9390625058174923\n\nTerm 2:\n1, -1.903052073909651, 1\n"
+     "1, -1.891254575375231, .9716420930413517\n\nTerm 3:\n1, -1.903052073909651, 1\n"
+     "1, -1.853280496804227, .9665295539707089\n\n"},
+};
+
+const BuiltInTexts* builtInTextsFor(int samplingRate) {
+  for (const BuiltInTexts& texts : kBuiltInTexts) {
+    if (texts.samplingRate == samplingRate) return &texts;
+  }
+  return nullptr;
+}
+
+int saturatedInt(std::int64_t value) {
+  if (value < INT_MIN) return INT_MIN;
+  if (value > INT_MAX) return INT_MAX;
+  return static_cast<int>(value);
+}
+
+// Truncates toward zero; false for NaN and values outside the int range.
+bool truncateToInt(double value, int* result) {
+  if (!(value > -2147483649.0 && value < 2147483648.0)) return false;
+  *result = static_cast<int>(value);
+  return true;
+}
+
+bool allFinite(const SampleArray& values, int from, int to) {
+  for (int i = from; i < to; ++i) {
+    if (!std::isfinite(values[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---- State, intake and processing loop ---------------------------------------
+
+MathLib::MathLib(int samplingRate_, int dataWindow_, int nWinsForPressure_)
+    : dataWindow(dataWindow_),
+      samplingRate(samplingRate_),
+      maxBufferSize(kMaxBufferSamples),
+      windowStep(samplingRate_ / 10),
+      windowPos(saturatedInt(std::int64_t{dataWindow_} - samplingRate_ / 10)),
+      lastSampleIndex(0),
+      integrationWindow(samplingRate_ / 9),
+      trainingWindow(saturatedInt(std::int64_t{6} * samplingRate_)),
+      nWinsForPressure(nWinsForPressure_),
+      newRpeakPos(0),
+      pressureHistorySize(10),
+      pressureAverage(6),
+      lastRpeakIndex(0),
+      filterList(nullptr),
+      bandPassFilter(nullptr),
+      bandStopFilter(nullptr),
+      lastRpeakPos(0.0),
+      positionWeight(10.0),
+      amplitudeWeight(15.0),
+      moda(0.0),
+      amplModa(0.0),
+      variationDist(0.0),
+      pressureIndex(0.0),
+      meanPeakValue(0.0),
+      meanPeakInterval(0.0),
+      sdPeakValue(0.0),
+      sdPeakInterval(0.0),
+      heartRate(0.0),
+      rrInterval(0.0),
+      previousRR(0.0),
+      rrJumpTolerance(0.1),
+      meanXIntegrVal(0.0),
+      inTraining(false),
+      signalCorrupted(false),
+      inverted(false),
+      rrDetected(false),
+      samplesDroppedSinceTraining(0) {
+  for (int i = 0; i <= kHistogramBins; ++i) histEdges.push_back(kFirstEdgeMs + kBinWidthMs * i);
+}
+
+MathLib::~MathLib() {
+  try {
+    clearData();
+  } catch (...) {
+  }
+}
+
+bool MathLib::hasSupportedRate() const { return builtInTextsFor(samplingRate) != nullptr; }
+
+void MathLib::pushData(const SampleArray& samples) {
+  if (samples.empty()) return;
+  std::unique_lock<std::shared_mutex> lock(dataMutex);
+  // Reserve first, so that a failed allocation leaves the buffer as it was.
+  rawData.reserve(rawData.size() + samples.size());
+  for (double x : samples) rawData.push_back(kVoltsToMicrovolts * x);
+
+  if (rawData.size() > static_cast<std::size_t>(maxBufferSize)) {
+    const std::size_t dropped = rawData.size() - static_cast<std::size_t>(maxBufferSize);
+    const std::int64_t d = static_cast<std::int64_t>(dropped);
+    // After training the next hop reads integrationWindow - 1 processed
+    // samples before the processing position; a trim that takes any of them
+    // would misalign the signals with the buffer. Reference peaks must not
+    // drift out of the int range either (days without an accepted beat).
+    const bool trained = !filteredData.empty();
+    const bool losesProcessedSamples =
+        trained && d > std::int64_t{windowPos} - (integrationWindow - 1);
+    const bool leavesIndexRange =
+        !refPeaks.empty() && std::int64_t{refPeaks.front().index} - d < kIndexFloor;
+    if (losesProcessedSamples || leavesIndexRange) {
+      restartDetection();
+      return;
+    }
+    const int di = saturatedInt(d);
+    // Before training the position only waits for the training window.
+    windowPos = saturatedInt(std::max<std::int64_t>(std::int64_t{windowPos} - d, kIndexFloor));
+    lastRpeakPos = lastRpeakPos - static_cast<double>(di);
+    for (maxpoints& peak : refPeaks) peak.index = peak.index - di;
+    rawData.dropFront(dropped);
+    for (SampleArray* signal : {&filteredData, &derivData, &integrData}) {
+      if (signal->size() > dropped) signal->dropFront(dropped);
+    }
+    samplesDroppedSinceTraining += d;
+  }
+  lastSampleIndex = static_cast<int>(rawData.size()) - 1;
+}
+
+void MathLib::processDataArr() {
+  // Other rates have no built-in filters (and below 10 Hz no hop at all):
+  // such an analyser stays inert. Without a filter list there is nothing to
+  // filter with either.
+  if (!hasSupportedRate()) return;
+  while (filterList != nullptr && lastSampleIndex - windowPos >= windowStep) {
+    windowPos = windowPos + windowStep;
+    try {
+      processWindow();
+    } catch (...) {
+      // A step that ran out of memory half way leaves the signals unaligned:
+      // start detection over before reporting the failure.
+      restartDetection();
+      throw;
+    }
+  }
+}
+
+void MathLib::processWindow() {
+  if (windowPos == trainingWindow) {
+    if (!allFinite(rawData, 0, trainingWindow)) {
+      restartDetection();
+      return;
+    }
+    filterData();
+    differentiateData();
+    integrateData();
+    trainingPhase();
+  } else if (windowPos > trainingWindow && refPeaks.size() <= 4) {
+    restartDetection();
+  } else if (windowPos > trainingWindow) {
+    detectionStep();
+  }
+}
+
+void MathLib::restartDetection() {
+  resetDataProcess();
+  signalCorrupted = true;
+}
+
+void MathLib::clearData() {
+  std::unique_lock<std::shared_mutex> lock(dataMutex);
+  releaseFilters();
+  for (std::vector<double>& values : histValues) values.clear();
+  rawData.clear();
+  rrHistory.clear();
+  refPeaks.clear();
+  rPeaks.clear();
+  histEdges.clear();
+}
+
+std::string currentDateTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#if defined(_WIN32)
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char text[80];
+  std::strftime(text, sizeof(text), "%Y-%m-%d-%X", &local);
+  return text;
+}
+
+// ---- Filter chain and restart ---------------------------------------------------
+
+void MathLib::releaseFilters() {
+  bool error = false;
+  delete_TFilter(bandPassFilter, &error);
+  delete_TFilter(bandStopFilter, &error);
+  delete_TFilterList(filterList, &error);
+  bandPassFilter = nullptr;
+  bandStopFilter = nullptr;
+  filterList = nullptr;
+}
+
+void MathLib::initFilter() {
+  releaseFilters();
+  const BuiltInTexts* texts = builtInTextsFor(samplingRate);
+  if (texts == nullptr) return;
+  bool error = false;
+  filterList = create_TFilterList(&error);
+  // The filters copy their text and never write to it.
+  bandPassFilter = create_custom_TFilter(const_cast<char*>(texts->bandPass), &error);
+  bandStopFilter = create_custom_TFilter(const_cast<char*>(texts->bandStop), &error);
+  bool complete = filterList != nullptr && bandPassFilter != nullptr && bandStopFilter != nullptr;
+  if (complete) {
+    TFilterList_AddFilter(filterList, bandPassFilter, &error);
+    complete = !error;
+  }
+  if (complete) {
+    TFilterList_AddFilter(filterList, bandStopFilter, &error);
+    complete = !error;
+  }
+  // Only a complete chain may filter; without one, processing runs no step.
+  if (!complete) releaseFilters();
+}
+
+void MathLib::resetDataProcess() {
+  signalCorrupted = false;
+  rawData.clear();
+  filteredData.clear();
+  derivData.clear();
+  integrData.clear();
+  refPeaks.clear();
+  rPeaks.clear();
+  rrHistory.clear();
+  trainingWindow = saturatedInt(std::int64_t{6} * samplingRate);
+  windowPos = saturatedInt(std::int64_t{dataWindow} - windowStep);
+  lastSampleIndex = 0;
+  lastRpeakIndex = 0;
+  rrDetected = false;
+  lastRpeakPos = 0.0;
+  samplesDroppedSinceTraining = 0;
+  initFilter();
+}
+
+// ---- Front end ----------------------------------------------------------------
+
+void MathLib::filterData() {
+  bool error = false;
+  filteredData.clear();
+  for (int n = 0; n < trainingWindow; ++n) {
+    filteredData.push_back(TFilterList_Filter(filterList, rawData[n], &error));
+  }
+}
+
+// ((2 f[n] + f[n-1] - f[n-3] - 2 f[n-4]) / 8)^2, summed in this order.
+double MathLib::derivativeAt(int n) const {
+  const SampleArray& f = filteredData;
+  double t = 2.0 * f[n];
+  t = f[n - 1] + t;
+  t = t - f[n - 3];
+  t = t - 2.0 * f[n - 4];
+  t = t / 8.0;
+  return t * t;
+}
+
+// Every mean is summed afresh, newest value first: no running sum, so each
+// value is reproducible on its own.
+double MathLib::integrationAt(int n) const {
+  double s = 0.0;
+  for (int k = 0; k < integrationWindow; ++k) s = s + derivData[n - k];
+  return s / static_cast<double>(integrationWindow);
+}
+
+void MathLib::differentiateData() {
+  derivData.clear();
+  for (int n = 0; n < 4; ++n) derivData.push_back(0.0);
+  for (int n = 4; n < trainingWindow; ++n) derivData.push_back(derivativeAt(n));
+}
+
+// Appends the moving means of samples from to to - 1. Four means are summed
+// side by side, each in its own order (newest first), which gives the same
+// values as integrationAt in a fraction of the time.
+void MathLib::appendIntegrated(int from, int to) {
+  const double* d = derivData.begin();
+  const double w = static_cast<double>(integrationWindow);
+  int n = from;
+  for (; n + 4 <= to; n += 4) {
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (int k = 0; k < integrationWindow; ++k) {
+      s0 = s0 + d[n - k];
+      s1 = s1 + d[n + 1 - k];
+      s2 = s2 + d[n + 2 - k];
+      s3 = s3 + d[n + 3 - k];
+    }
+    integrData.push_back(s0 / w);
+    integrData.push_back(s1 / w);
+    integrData.push_back(s2 / w);
+    integrData.push_back(s3 / w);
+  }
+  for (; n < to; ++n) integrData.push_back(integrationAt(n));
+}
+
+void MathLib::integrateData() {
+  integrData.clear();
+  for (int n = 0; n < integrationWindow; ++n) integrData.push_back(0.0);
+  appendIntegrated(integrationWindow, trainingWindow);
+}
+
+// ---- Reference-peak statistics -------------------------------------------------
+
+void MathLib::updateParameters() {
+  const int mergeDistance = samplingRate / 4;
+  bool merged = false;
+  // The survivor of a merged pair is not compared again in this pass.
+  for (int i = 0; i < static_cast<int>(refPeaks.size()) - 1; ++i) {
+    const int d = refPeaks[i + 1].index - refPeaks[i].index;
+    if (d < mergeDistance) {
+      if (refPeaks[i].value > refPeaks[i + 1].value) {
+        refPeaks.erase(refPeaks.begin() + i + 1);
+      } else {
+        refPeaks.erase(refPeaks.begin() + i);
+      }
+      if (!inTraining && !rPeaks.empty()) rPeaks.pop_back();
+      merged = true;
+    }
+  }
+  if (!merged && !inTraining && refPeaks.size() > 4) refPeaks.erase(refPeaks.begin());
+
+  const int n = static_cast<int>(refPeaks.size());
+  workValues.clear();
+  double sum = 0.0;
+  for (const maxpoints& peak : refPeaks) {
+    workValues.push_back(peak.value);
+    sum = sum + peak.value;
+  }
+  if (n >= 3) {
+    meanPeakValue = sum / static_cast<double>(n);
+    double squares = 0.0;
+    for (double value : workValues) {
+      const double t = value - meanPeakValue;
+      squares = squares + t * t;
+    }
+    sdPeakValue = std::sqrt(squares / static_cast<double>(n));
+
+    double distances = 0.0;
+    for (int k = 0; k + 1 < n; ++k) {
+      distances = distances + static_cast<double>(refPeaks[k + 1].index - refPeaks[k].index);
+    }
+    meanPeakInterval = distances / static_cast<double>(n - 1);
+    double deviations = 0.0;
+    for (int k = 0; k + 1 < n; ++k) {
+      const double t =
+          static_cast<double>(refPeaks[k + 1].index - refPeaks[k].index) - meanPeakInterval;
+      deviations = deviations + t * t;
+    }
+    sdPeakInterval = std::sqrt(deviations / static_cast<double>(n - 1));
+  } else {
+    meanPeakValue = 0.0;
+    meanPeakInterval = 0.0;
+    sdPeakValue = 0.0;
+    sdPeakInterval = 0.0;
+  }
+
+  if (meanPeakInterval > 0) {
+    heartRate = 60.0 * (static_cast<double>(samplingRate) / meanPeakInterval);
+  } else {
+    heartRate = 0.0;
+  }
+}
+
+// ---- Training ------------------------------------------------------------------
+
+int MathLib::find_max_peak_ind(const SampleArray& samples, int start, int end,
+                               int limit) const {
+  if (end > windowPos) end = windowPos;
+  if (end > static_cast<int>(samples.size())) end = static_cast<int>(samples.size());
+  if (start <= 0) return 0;
+  const double upper = static_cast<double>(limit);
+  double best = -5000.0;
+  int result = 0;
+  for (int i = start; i < end; ++i) {
+    const double x = samples[i];
+    if (x > best && x < upper) {
+      best = x;
+      result = i;
+    }
+  }
+  return result;
+}
+
+int MathLib::find_min_peak_ind(const SampleArray& samples, int start, int end,
+                               int limit) const {
+  if (end > windowPos) end = windowPos;
+  if (end > static_cast<int>(samples.size())) end = static_cast<int>(samples.size());
+  if (start <= 0) return 0;
+  const double lower = -static_cast<double>(limit);
+  double best = 5000.0;
+  int result = 0;
+  for (int i = start; i < end; ++i) {
+    const double x = samples[i];
+    if (x < best && x > lower) {
+      best = x;
+      result = i;
+    }
+  }
+  return result;
+}
+
+int MathLib::find_abs_peak_ind(const SampleArray& samples, int start, int end) const {
+  if (end > windowPos) end = windowPos;
+  if (end > static_cast<int>(samples.size())) end = static_cast<int>(samples.size());
+  if (start <= 0) return 0;
+  double best = 0.0;
+  int result = 0;
+  for (int i = start; i < end; ++i) {
+    const double magnitude = std::fabs(samples[i]);
+    if (magnitude > best && magnitude < 2000.0) {
+      best = magnitude;
+      result = i;
+    }
+  }
+  return result;
+}
+
+double MathLib::get_mean_XIntegrVal() const {
+  double sum = 0.0;
+  for (const maxpoints& peak : refPeaks) sum = sum + integrData[peak.index];
+  return sum / static_cast<double>(refPeaks.size());
+}
+
+void MathLib::trainingPhase() {
+  const int tenthSecond = samplingRate / 10;
+  const int lastSegment = 2 * trainingWindow / samplingRate - 2;
+  // One candidate per half second; the last half second is never scanned.
+  for (int k = 0; k <= lastSegment; ++k) {
+    const int from = k * samplingRate / 2;
+    const int to = (k + 1) * samplingRate / 2;
+    int idx = from;
+    double v = integrData[from];
+    for (int i = from + 1; i < to; ++i) {
+      if (integrData[i] > v) {
+        v = integrData[i];
+        idx = i;
+      }
+    }
+    const int pk = find_abs_peak_ind(rawData, idx - tenthSecond, idx + tenthSecond);
+    const double amplitude = std::fabs(rawData[pk]);
+    if (20.0 < amplitude && amplitude < 2500.0) refPeaks.push_back({idx, v});
+  }
+
+  inTraining = true;
+  if (refPeaks.size() <= 3) return;
+  updateParameters();
+  if (refPeaks.size() <= 2) return;
+
+  // Weak peaks go, but never below three; the entry that moves into place j is
+  // not examined in this pass.
+  for (std::size_t j = 0; j < refPeaks.size(); ++j) {
+    if (refPeaks[j].value < meanPeakValue / 2.0 && refPeaks.size() > 3) {
+      refPeaks.erase(refPeaks.begin() + static_cast<std::ptrdiff_t>(j));
+    }
+  }
+
+  // Polarity vote over the three newest reference peaks.
+  const std::size_t size = refPeaks.size();
+  double minimaSum = 0.0;
+  double maximaSum = 0.0;
+  int minimumFirst = 0;
+  for (std::size_t back = 1; back <= 3; ++back) {
+    const int p = refPeaks[size - back].index;
+    const int maxIndex = find_max_peak_ind(rawData, p - tenthSecond, p + tenthSecond, 2200);
+    const int minIndex = find_min_peak_ind(rawData, p - tenthSecond, p + tenthSecond, 2200);
+    minimaSum = minimaSum + rawData[minIndex];
+    maximaSum = maximaSum + rawData[maxIndex];
+    if (minIndex < maxIndex) ++minimumFirst;
+  }
+  const double minimaMean = std::fabs(minimaSum) / 3.0;
+  const double maximaMean = std::fabs(maximaSum) / 3.0;
+  if (minimumFirst > 3 - minimumFirst && minimaMean > maximaMean) inverted = true;
+
+  const int rWindowEnd = samplingRate / 3;
+  for (const maxpoints& peak : refPeaks) {
+    const int from = peak.index - tenthSecond;
+    const int to = peak.index + rWindowEnd;
+    const int r = inverted ? find_min_peak_ind(rawData, from, to, 2200)
+                           : find_max_peak_ind(rawData, from, to, 2200);
+    rPeaks.push_back({r, rawData[r]});
+  }
+  samplesDroppedSinceTraining = 0;
+  if (!rPeaks.empty()) {
+    lastRpeakPos = static_cast<double>(rPeaks.back().index);
+    lastRpeakIndex = samplesDroppedSinceTraining + rPeaks.back().index;
+  }
+
+  while (refPeaks.size() > 8) refPeaks.erase(refPeaks.begin());
+  inTraining = false;
+  meanXIntegrVal = get_mean_XIntegrVal();
+}
+
+// ---- RR histogram and stress index ---------------------------------------------
+
+void MathLib::updatePressureIndex() {
+  // The edges are gone once the data were cleared; then there is no histogram.
+  if (histEdges.size() != static_cast<std::size_t>(kHistogramBins + 1)) return;
+
+  histCounts.assign(kHistogramBins, 0);
+  for (std::vector<double>& values : histValues) values.clear();
+  for (double x : rrHistory) {
+    for (int b = 0; b < kHistogramBins; ++b) {
+      if (x > static_cast<double>(histEdges[b]) && x < static_cast<double>(histEdges[b + 1])) {
+        ++histCounts[b];
+        histValues[b].push_back(x);
+      }
+    }
+  }
+  // A bin with a single value counts as empty.
+  for (int& count : histCounts) {
+    if (count == 1) count = 0;
+  }
+
+  int mode = 0;
+  for (int b = 1; b < kHistogramBins; ++b) {
+    if (histCounts[b] > histCounts[mode]) mode = b;
+  }
+  moda = static_cast<double>(425 + 50 * mode) / 1000.0;
+  amplModa = static_cast<double>(histCounts[mode] * 100) / static_cast<double>(rrHistory.size());
+
+  int hi = 0;
+  for (int b = kHistogramBins - 1; b >= 0; --b) {
+    if (histCounts[b] > 0) {
+      hi = b;
+      break;
+    }
+  }
+  int lo = 0;
+  for (int b = 0; b < kHistogramBins; ++b) {
+    if (histCounts[b] > 0) {
+      lo = b;
+      break;
+    }
+  }
+  if (!histValues[hi].empty() && !histValues[lo].empty()) {
+    double largest = histValues[hi].front();
+    for (double x : histValues[hi]) {
+      if (x > largest) largest = x;
+    }
+    double smallest = histValues[lo].front();
+    for (double x : histValues[lo]) {
+      if (x < smallest) smallest = x;
+    }
+    variationDist = (largest - smallest) / 1000.0;
+  } else {
+    variationDist = 0.0;
+  }
+
+  if (variationDist > 0 && moda > 0) pressureIndex = amplModa / ((2.0 * variationDist) * moda);
+  pressureHistory.push_back(pressureIndex);
+  const int kept = static_cast<int>(pressureHistory.size());
+  if (pressureAverage >= 1 && kept >= pressureAverage) {
+    double sum = 0.0;
+    for (int k = 0; k < pressureAverage; ++k) sum = sum + pressureHistory[kept - 1 - k];
+    pressureIndex = sum / static_cast<double>(pressureAverage);
+  }
+  if (kept > pressureHistorySize) pressureHistory.erase(pressureHistory.begin());
+}
+
+// ---- Beat detection step -------------------------------------------------------
+
+double MathLib::funcG(double x) {
+  if (x <= 0.4) return -8.0;
+  if (x > 0.4 && x <= 0.9) return -10.2;
+  if (x > 0.9 && x < 1.15) return -8.0;
+  if (x >= 1.15 && x < 1.45) return -3.8;
+  if (x >= 1.45 && x < 1.85) return -1.8;
+  if (x >= 1.85 && x < 2.0) return -0.8;
+  return 0.0;
+}
+
+double MathLib::funcF(int l) const {
+  const double v = integrData[l];
+  const double P = lastRpeakPos;
+  const double M = meanPeakInterval;
+  const double x = (static_cast<double>(l) - P) / M;
+  const double G = funcG(x);
+  const double T = positionWeight * (std::fabs(P + (M - static_cast<double>(l))) / sdPeakInterval);
+  const double Q = (std::fabs(meanPeakValue - v) / sdPeakValue) * amplitudeWeight;
+  return (1.0 + (T + Q)) * (std::pow(v, -2.0) * G);
+}
+
+int MathLib::find_max_peak(const SampleArray& samples, int from, int to, int threshold,
+                           bool positive) const {
+  int result = 0;
+  if (from < 0) from = 0;
+  if (to > windowPos) to = windowPos;
+  if (to > static_cast<int>(samples.size())) to = static_cast<int>(samples.size());
+  if (from <= 0) return 0;
+  const double limit = static_cast<double>(threshold);
+  double best = 0.0;
+  for (int i = from; i < to; ++i) {
+    const double x = samples[i];
+    if (positive) {
+      if (x > limit && x > best && x < 2500.0) {
+        best = x;
+        result = i;
+      }
+    } else if (x < limit && x < best && x > -2500.0) {
+      best = x;
+      result = i;
+    }
+  }
+  return result;
+}
+
+double MathLib::get_mean_Rval() const {
+  const long k = static_cast<long>(refPeaks.size()) - 2;
+  double sum = 0.0;
+  if (k >= 0 && static_cast<long>(rPeaks.size()) > k) {
+    for (long i = 0; i < k; ++i) sum = sum + rPeaks[rPeaks.size() - 1 - static_cast<std::size_t>(i)].value;
+    return sum / static_cast<double>(k);
+  }
+  // Without two R peaks there is no mean: NaN, so the step finds no R peak.
+  if (rPeaks.size() < 2) return std::nan("");
+  for (std::size_t i = 1; i < rPeaks.size(); ++i) sum = sum + rPeaks[i].value;
+  return sum / static_cast<double>(rPeaks.size() - 1);
+}
+
+// Upright R waves: a best candidate on a negative raw sample is passed over
+// for the next best, until one lies on a non-negative sample or only one is
+// left. Without NaN scores, "next best" is a total order (higher score, then
+// earlier sample), so the outcome is the best non-negative candidate, or, if
+// there is none, the one that order puts last; with NaN scores the passes are
+// made one by one.
+int MathLib::uprightCandidate(int s, int best) const {
+  bool ordered = true;
+  for (double score : scores) ordered = ordered && !std::isnan(score);
+  if (ordered) {
+    int chosen = -1;
+    for (int k = 0; k < windowStep; ++k) {
+      if (!(rawData[s + k] < 0.0) && (chosen < 0 || scores[chosen] < scores[k])) chosen = k;
+    }
+    if (chosen >= 0) return chosen;
+    chosen = 0;
+    for (int k = 1; k < windowStep; ++k) {
+      if (scores[k] <= scores[chosen]) chosen = k;
+    }
+    return chosen;
+  }
+  std::vector<char> rejected(static_cast<std::size_t>(windowStep), 0);
+  int candidate = best;
+  for (int remaining = windowStep; rawData[s + candidate] < 0.0 && remaining > 1; --remaining) {
+    rejected[candidate] = 1;
+    candidate = -1;
+    for (int k = 0; k < windowStep; ++k) {
+      if (!rejected[k] && (candidate < 0 || scores[candidate] < scores[k])) candidate = k;
+    }
+  }
+  return candidate;
+}
+
+void MathLib::detectionStep() {
+  const int s = windowPos - windowStep;
+  const int e = windowPos;
+  if (!allFinite(rawData, s, e)) {
+    // A non-finite sample would poison the filter state for good.
+    restartDetection();
+    return;
+  }
+  // Grow every signal up front, so that a failed allocation changes nothing.
+  filteredData.reserve(static_cast<std::size_t>(e));
+  derivData.reserve(static_cast<std::size_t>(e));
+  integrData.reserve(static_cast<std::size_t>(e));
+  scores.reserve(static_cast<std::size_t>(windowStep));
+
+  bool error = false;
+  for (int i = s; i < e; ++i) filteredData.push_back(TFilterList_Filter(filterList, rawData[i], &error));
+  for (int i = s; i < e; ++i) derivData.push_back(derivativeAt(i));
+  appendIntegrated(s, e);
+
+  scores.clear();
+  for (int i = s; i < e; ++i) scores.push_back(funcF(i));
+
+  // Best score, the earliest of equal ones.
+  int candidate = 0;
+  for (int k = 1; k < windowStep; ++k) {
+    if (scores[candidate] < scores[k]) candidate = k;
+  }
+  if (!inverted && rawData[s + candidate] < 0.0) candidate = uprightCandidate(s, candidate);
+  const int c = s + candidate;
+
+  const double v = integrData[c];
+  const int L = refPeaks.back().index;
+  const double M = meanPeakInterval;
+  if (!(v > meanPeakValue / 3.0)) return;
+  if (!(v < 5.0 * meanPeakValue)) return;
+  if (!(static_cast<double>(c - L) > 0.7 * M)) return;
+
+  const double A = get_mean_Rval();
+  int threshold = 0;
+  if (!truncateToInt(A / 2.0, &threshold)) return;
+  const int r = find_max_peak(rawData, c - samplingRate / 7, c, threshold, A > 0.0);
+  if (r == 0) return;
+
+  const int g = c - L;
+  int missed = 0;
+  if (static_cast<double>(g) > 1.5 * M && M > 0.0) {
+    const double ratio = static_cast<double>(g) / M;
+    int lastPosition = 0;
+    if (!truncateToInt(std::floor(ratio), &missed)) return;
+    if (ratio - static_cast<double>(missed) < 0.5) missed = missed - 1;
+    // Positions grow with m; if the last one fits an int, they all do.
+    if (missed > 0 && !truncateToInt(M * static_cast<double>(missed) + static_cast<double>(L),
+                                     &lastPosition)) {
+      return;
+    }
+  }
+  for (int m = 1; m <= missed; ++m) {
+    // After a long gap only the newest inserted peaks survive in either list:
+    // the older ones are not stored at all, which keeps a step's memory small.
+    if (missed - m < static_cast<int>(kMaxKeptRPeaks)) {
+      int p = 0;
+      truncateToInt(M * static_cast<double>(m) + static_cast<double>(L), &p);
+      refPeaks.push_back({p, meanXIntegrVal});
+      refPeaks.erase(refPeaks.begin());
+      rPeaks.push_back({p, A});
+      lastRpeakIndex = samplesDroppedSinceTraining + p;
+    }
+    lastRpeakPos = lastRpeakPos + M;
+  }
+
+  refPeaks.push_back({c, v});
+  updateParameters();
+
+  newRpeakPos = r;
+  rrInterval = static_cast<double>(1000 / samplingRate) *
+               (static_cast<double>(newRpeakPos) - lastRpeakPos);
+
+  const std::size_t count = rrHistory.size();
+  if (previousRR > 0.0 && std::fabs(rrInterval - previousRR) / previousRR > rrJumpTolerance &&
+      count > 6) {
+    const double last = rrHistory[count - 1];
+    const double secondLast = rrHistory[count - 2];
+    rrHistory.push_back((last - secondLast) + last);
+  } else {
+    rrHistory.push_back(rrInterval);
+  }
+  if (static_cast<long>(rrHistory.size()) > static_cast<long>(nWinsForPressure)) {
+    rrHistory.erase(rrHistory.begin());
+    // Without at least one interval there is no histogram to compute.
+    if (nWinsForPressure >= 1) updatePressureIndex();
+  }
+
+  lastRpeakPos = static_cast<double>(newRpeakPos);
+  previousRR = rrInterval;
+  rPeaks.push_back({newRpeakPos, rawData[newRpeakPos]});
+  if (rPeaks.size() > kMaxKeptRPeaks) {
+    rPeaks.erase(rPeaks.begin(),
+                 rPeaks.begin() + static_cast<std::ptrdiff_t>(rPeaks.size() - kMaxKeptRPeaks));
+  }
+  lastRpeakIndex = samplesDroppedSinceTraining + newRpeakPos;
+  rrDetected = true;
+}
+
+}  // namespace QVMath::Tavrin

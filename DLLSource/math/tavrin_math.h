@@ -1,0 +1,216 @@
+#ifndef TAVRIN_MATH_TAVRIN_MATH_H
+#define TAVRIN_MATH_TAVRIN_MATH_H
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <cstdint>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "tavrin_utils.h"
+
+namespace QVMath::Tavrin {
+
+// A peak: its buffer index and the value there (an integrated value for a
+// reference peak, a raw sample in microvolts for an R peak).
+struct maxpoints {
+  int index;
+  double value;
+};
+
+// A contiguous array of samples that drops values from its front in
+// amortised constant time: dropped values stay in storage, unused, until they
+// outnumber the kept ones, and only then are erased in one move.
+class SampleArray {
+ public:
+  SampleArray() = default;
+  SampleArray(std::initializer_list<double> values) : storage(values) {}
+  SampleArray(const std::vector<double>& values) : storage(values) {}  // NOLINT: tests pass vectors
+  SampleArray& operator=(std::initializer_list<double> values) {
+    storage = values;
+    start = 0;
+    return *this;
+  }
+
+  std::size_t size() const { return storage.size() - start; }
+  bool empty() const { return size() == 0; }
+  double& operator[](std::size_t i) { return storage[start + i]; }
+  const double& operator[](std::size_t i) const { return storage[start + i]; }
+  double front() const { return storage[start]; }
+  double back() const { return storage.back(); }
+  const double* begin() const { return storage.data() + start; }
+  const double* end() const { return storage.data() + storage.size(); }
+
+  void push_back(double value) { storage.push_back(value); }
+  void clear() {
+    storage.clear();
+    start = 0;
+  }
+  void assign(std::size_t count, double value) {
+    storage.assign(count, value);
+    start = 0;
+  }
+  void resize(std::size_t count, double value = 0.0) { storage.resize(start + count, value); }
+  // Room for count values in all, growing geometrically.
+  void reserve(std::size_t count) {
+    const std::size_t needed = start + count;
+    if (needed > storage.capacity()) storage.reserve(std::max(needed, 2 * storage.capacity()));
+  }
+  void dropFront(std::size_t count) {
+    start += count;
+    if (start >= size()) {
+      storage.erase(storage.begin(), storage.begin() + static_cast<std::ptrdiff_t>(start));
+      start = 0;
+    }
+  }
+
+  friend bool operator==(const SampleArray& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+  }
+  friend bool operator==(const SampleArray& a, const SampleArray& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+  }
+
+ private:
+  std::vector<double> storage;
+  std::size_t start = 0;
+};
+
+// The streaming ECG rhythm analyser. Samples arrive in volts, are kept in
+// microvolts in a buffer of at most 15000 samples and are processed one hop
+// (a tenth of a second) at a time: band-pass and band-stop filtering, squared
+// five-point derivative, moving integration, six seconds of training, then a
+// score-based beat picker with missed-beat insertion, the RR series and its
+// histogram.
+//
+// Only pushData and clearData take the lock; one analyser is driven from one
+// thread at a time, each push followed by its processing call.
+class MathLib {
+ public:
+  MathLib(int samplingRate, int dataWindow, int nWinsForPressure);
+  ~MathLib();
+  MathLib(const MathLib&) = delete;
+  MathLib& operator=(const MathLib&) = delete;
+
+  // Intake and processing loop.
+  void pushData(const SampleArray& samples);
+  void processDataArr();
+
+  // Filter chain, restart and front end over the training window.
+  void initFilter();
+  void resetDataProcess();
+
+  // Results and flags.
+  bool RR_detected() const { return rrDetected; }
+  void set_RR_checked() { rrDetected = false; }
+  bool initial_signal_corrupted() const { return signalCorrupted; }
+  double get_last_Rpeak_ind() const { return static_cast<double>(lastRpeakIndex); }
+  double getPressureIndex() const { return pressureIndex; }
+  double getHR() const { return heartRate; }
+  double getModa() const { return moda; }
+  double getAmplModa() const { return amplModa; }
+  double getVariationDist() const { return variationDist; }
+  double getRR_interval() const { return rrInterval; }
+  void set_pressure_average(int n) { pressureAverage = n; }
+
+  void clearData();
+
+ private:
+  friend class MathLibTestAccess;
+
+  void processWindow();
+  void detectionStep();
+  int uprightCandidate(int s, int best) const;
+  void restartDetection();
+  bool hasSupportedRate() const;
+  void releaseFilters();
+
+  void filterData();
+  void differentiateData();
+  void integrateData();
+  double derivativeAt(int n) const;
+  double integrationAt(int n) const;
+  void appendIntegrated(int from, int to);
+
+  void updateParameters();
+
+  void trainingPhase();
+  int find_max_peak_ind(const SampleArray& samples, int start, int end, int limit) const;
+  int find_min_peak_ind(const SampleArray& samples, int start, int end, int limit) const;
+  int find_abs_peak_ind(const SampleArray& samples, int start, int end) const;
+  double get_mean_XIntegrVal() const;
+
+  void updatePressureIndex();
+
+  double funcF(int l) const;
+  static double funcG(double x);
+  int find_max_peak(const SampleArray& samples, int from, int to, int threshold,
+                    bool positive) const;
+  double get_mean_Rval() const;
+
+  int dataWindow;
+  int samplingRate;
+  int maxBufferSize;
+  int windowStep;
+  int windowPos;
+  int lastSampleIndex;
+  int integrationWindow;
+  int trainingWindow;
+  int nWinsForPressure;
+  int newRpeakPos;
+  int pressureHistorySize;
+  int pressureAverage;
+  // Exact sample index of the last R peak, counted from the first sample of
+  // the buffer when training ran; 64-bit so that days of streaming fit.
+  std::int64_t lastRpeakIndex;
+  TFilterListHandle* filterList;
+  TFilterHandle* bandPassFilter;
+  TFilterHandle* bandStopFilter;
+  double lastRpeakPos;
+  double positionWeight;
+  double amplitudeWeight;
+  double moda;
+  double amplModa;
+  double variationDist;
+  double pressureIndex;
+  double meanPeakValue;
+  double meanPeakInterval;
+  double sdPeakValue;
+  double sdPeakInterval;
+  double heartRate;
+  double rrInterval;
+  double previousRR;
+  double rrJumpTolerance;
+  double meanXIntegrVal;
+  bool inTraining;
+  bool signalCorrupted;
+  bool inverted;
+  bool rrDetected;
+  SampleArray rawData;
+  std::vector<double> rrHistory;
+  std::vector<int> histEdges;
+  std::vector<int> histCounts;
+  std::vector<double> pressureHistory;
+  std::array<std::vector<double>, 18> histValues;
+  std::vector<maxpoints> refPeaks;
+  std::vector<maxpoints> rPeaks;
+  std::vector<double> workValues;
+  std::vector<double> scores;
+  SampleArray filteredData;
+  SampleArray derivData;
+  SampleArray integrData;
+  std::shared_mutex dataMutex;
+  // Samples dropped from the front of the buffer since training ran; the last
+  // R-peak index is this count plus the R peak's buffer index.
+  std::int64_t samplesDroppedSinceTraining;
+};
+
+// The current local date and time as "%Y-%m-%d-%X".
+std::string currentDateTime();
+
+}  // namespace QVMath::Tavrin
+
+#endif  // TAVRIN_MATH_TAVRIN_MATH_H

@@ -1,0 +1,435 @@
+// The beat detection step: candidate scores, polarity rule, gates, R-peak
+// search, missed beats, RR series and its outliers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "math/analyser_host.h"
+#include "math/synthetic_beats.h"
+#include "math/tavrin_math_testing.h"
+
+namespace {
+
+using QVMath::Tavrin::MathLib;
+using QVMath::Tavrin::maxpoints;
+using Access = QVMath::Tavrin::MathLibTestAccess;
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct TimingCase {
+  double x;
+  double weight;
+};
+
+const TimingCase kTimingCases[] = {
+    {-1.0, -8.0},          {0.0, -8.0},  {0.4, -8.0},   {std::nextafter(0.4, 1.0), -10.2},
+    {0.9, -10.2},          {std::nextafter(0.9, 1.0), -8.0},
+    {std::nextafter(1.15, 0.0), -8.0},   {1.15, -3.8},  {1.45, -1.8},
+    {1.85, -0.8},          {std::nextafter(2.0, 0.0), -0.8},
+    {2.0, 0.0},            {7.0, 0.0},   {kNaN, 0.0},
+};
+
+class TimingWeightTest : public ::testing::TestWithParam<TimingCase> {};
+
+TEST_P(TimingWeightTest, StepsAtItsBounds) {
+  EXPECT_EQ(Access::funcG(GetParam().x), GetParam().weight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, TimingWeightTest, ::testing::ValuesIn(kTimingCases));
+
+TEST(ScoreTest, GroupsAsWrittenAndScoresZeroTwoIntervalsAfterTheLastBeat) {
+  MathLib lib(250, 1500, 10);
+  Access::integrData(lib) = {0.0, 3.0, 5.0};
+  Access::lastRpeakPos(lib) = 0.5;
+  Access::meanPeakInterval(lib) = 1.2;
+  Access::meanPeakValue(lib) = 4.0;
+  Access::sdPeakInterval(lib) = 0.3;
+  Access::sdPeakValue(lib) = 0.7;
+  const double v = 3.0, P = 0.5, M = 1.2;
+  const double T = 10.0 * (std::fabs(P + (M - 1.0)) / 0.3);
+  const double Q = (std::fabs(4.0 - v) / 0.7) * 15.0;
+  const double G = Access::funcG((1.0 - P) / M);
+  EXPECT_EQ(Access::funcF(lib, 1), (1.0 + (T + Q)) * (std::pow(v, -2.0) * G));
+  // (2 - 0.5) / 1.2 = 1.25; at 5.0 intervals on, G and the score are 0.
+  Access::meanPeakInterval(lib) = 0.5;
+  EXPECT_EQ(Access::funcF(lib, 2), 0.0);
+}
+
+struct PeakSearchCase {
+  const char* name;
+  int from, to, threshold;
+  bool positive;
+  int result;
+};
+
+// Samples 0..9: 0, 600, 700, 2600, 700, -600, -700, -2600, -700, 300; the
+// processing position is 9.
+const PeakSearchCase kPeakSearchCases[] = {
+    {"starts_at_zero", 0, 9, 100, true, 0},
+    {"starts_before_zero", -4, 9, 100, true, 0},
+    {"first_of_equal_maxima_below_2500", 1, 9, 100, true, 2},
+    {"threshold_excludes_all", 1, 9, 700, true, 0},
+    {"first_of_equal_minima_above_minus_2500", 1, 9, -100, false, 6},
+    {"negative_threshold_excludes_all", 1, 9, -700, false, 0},
+    {"end_lowered_to_the_position", 9, 10, 100, true, 0},
+};
+
+class PeakSearchTest : public ::testing::TestWithParam<PeakSearchCase> {};
+
+TEST_P(PeakSearchTest, FindsTheRPeakInItsWindow) {
+  const PeakSearchCase& c = GetParam();
+  MathLib lib(250, 1500, 10);
+  Access::windowPos(lib) = 9;
+  const std::vector<double> samples = {0, 600, 700, 2600, 700, -600, -700, -2600, -700, 300};
+  EXPECT_EQ(Access::find_max_peak(lib, samples, c.from, c.to, c.threshold, c.positive), c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PeakSearchTest, ::testing::ValuesIn(kPeakSearchCases),
+                         tavrin_test::CaseName());
+
+// A 250 Hz analyser right before a detection step whose hop starts at s.
+// The derivative holds 27 in the 26 entries before s and the hop filters
+// zeros, so the hop's integrated values are 26, 25, ..., 2 (exactly). Five
+// reference peaks lie 200 samples apart, the last one at L = s - gap, and a
+// raw R wave of 1000 uV sits 10 samples before s. The last R peak lies five
+// mean intervals back, so every score is 0 and the earliest sample wins.
+class BeatStepTest : public ::testing::Test {
+ protected:
+  static constexpr int kLast = 2000;
+  static constexpr double kLastR = kLast - 1000.0;
+
+  BeatStepTest() : lib(250, 1500, 10) { lib.initFilter(); }
+
+  void Prepare(int gap) {
+    s = kLast + gap;
+    auto& raw = Access::rawData(lib);
+    raw.assign(static_cast<size_t>(s + 200), 0.0);
+    raw[s - 10] = 1000.0;
+    Access::filteredData(lib).assign(static_cast<size_t>(s), 0.0);
+    Access::derivData(lib).assign(static_cast<size_t>(s), 0.0);
+    for (int i = s - 26; i < s; ++i) Access::derivData(lib)[i] = 27.0;
+    Access::integrData(lib).assign(static_cast<size_t>(s), 0.0);
+    Access::windowPos(lib) = s + 25;
+    Access::lastSampleIndex(lib) = static_cast<int>(raw.size()) - 1;
+    Access::refPeaks(lib).clear();
+    Access::rPeaks(lib).clear();
+    for (int k = 4; k >= 0; --k) {
+      Access::refPeaks(lib).push_back({kLast - 200 * k, 26.0});
+      Access::rPeaks(lib).push_back({kLast - 200 * k - 10, 1000.0});
+    }
+    Access::meanPeakValue(lib) = 26.0;
+    Access::meanPeakInterval(lib) = 200.0;
+    Access::sdPeakValue(lib) = 1.0;
+    Access::sdPeakInterval(lib) = 1e6;  // timing barely counts
+    Access::meanXIntegrVal(lib) = 26.0;
+    Access::lastRpeakPos(lib) = kLastR;
+    Access::lastRpeakIndex(lib) = kLast;
+  }
+
+  void Step() { Access::processWindow(lib); }
+
+  bool Accepted() const { return lib.RR_detected(); }
+  int Candidate() { return Access::refPeaks(lib).back().index; }
+
+  MathLib lib;
+  int s = 0;
+};
+
+TEST_F(BeatStepTest, AcceptsTheBestCandidateAndMeasuresItsInterval) {
+  Prepare(280);
+  Step();
+  ASSERT_TRUE(Accepted());
+  EXPECT_EQ(Candidate(), s);
+  EXPECT_EQ(Access::refPeaks(lib).back().value, 26.0);
+  EXPECT_EQ(Access::newRpeakPos(lib), s - 10);
+  EXPECT_EQ(lib.getRR_interval(), 4.0 * ((s - 10) - kLastR));
+  EXPECT_EQ(Access::previousRR(lib), lib.getRR_interval());
+  EXPECT_EQ(Access::rrHistory(lib), std::vector<double>{lib.getRR_interval()});
+  EXPECT_EQ(lib.get_last_Rpeak_ind(), s - 10.0);
+  EXPECT_EQ(Access::lastRpeakPos(lib), s - 10.0);
+  EXPECT_EQ(Access::rPeaks(lib).back().index, s - 10);
+  EXPECT_EQ(Access::scores(lib).size(), 25u);
+  EXPECT_EQ(Access::integrData(lib).size(), static_cast<size_t>(s + 25));
+  EXPECT_EQ(Access::integrData(lib)[s + 24], 2.0);
+}
+
+TEST_F(BeatStepTest, TheLastRPeakIndexCountsDroppedSamplesIn64Bits) {
+  Prepare(280);
+  // Thirty days at 1000 Hz have gone through the buffer since training.
+  const std::int64_t dropped = std::int64_t{30} * 24 * 3600 * 1000;
+  Access::samplesDroppedSinceTraining(lib) = dropped;
+  Step();
+  ASSERT_TRUE(Accepted());
+  EXPECT_EQ(lib.get_last_Rpeak_ind(), static_cast<double>(dropped + (s - 10)));
+}
+
+struct GateCase {
+  const char* name;
+  int gap;
+  double meanPeakValue;
+  bool accepted;
+};
+
+const GateCase kGateCases[] = {
+    {"value_exactly_a_third_of_the_mean", 280, 78.0, false},
+    {"value_above_a_third", 280, 77.9, true},
+    {"value_exactly_five_means", 280, 5.2, false},
+    {"value_below_five_means", 280, 5.21, true},
+    {"not_beyond_refractory", 140, 26.0, false},
+    {"just_beyond_refractory", 141, 26.0, true},
+    {"mean_value_not_a_number", 280, kNaN, false},
+};
+
+class GateTest : public BeatStepTest, public ::testing::WithParamInterface<GateCase> {};
+
+TEST_P(GateTest, RejectsWithoutChangingAnythingButTheSignals) {
+  const GateCase& c = GetParam();
+  ASSERT_EQ(5.0 * 5.2, 26.0);
+  Prepare(c.gap);
+  Access::meanPeakValue(lib) = c.meanPeakValue;
+  const auto refPeaks = Access::refPeaks(lib);
+  Step();
+  EXPECT_EQ(Accepted(), c.accepted);
+  if (!c.accepted) {
+    EXPECT_EQ(Access::refPeaks(lib).size(), refPeaks.size());
+    EXPECT_EQ(Access::refPeaks(lib).back().index, refPeaks.back().index);
+    EXPECT_EQ(Access::rPeaks(lib).size(), 5u);
+    EXPECT_EQ(lib.getRR_interval(), 0.0);
+    EXPECT_EQ(Access::integrData(lib).size(), static_cast<size_t>(s + 25));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gates, GateTest, ::testing::ValuesIn(kGateCases),
+                         tavrin_test::CaseName());
+
+struct PolarityRuleCase {
+  const char* name;
+  bool inverted;
+  int negativeLeaders;  // the first hop samples whose raw value is negative
+  int candidateOffset;
+};
+
+const PolarityRuleCase kPolarityRuleCases[] = {
+    {"upright_skips_three_negative", false, 3, 3},
+    {"upright_examines_the_last_one_left", false, 25, 24},
+    {"inverted_keeps_the_best", true, 3, 0},
+};
+
+class PolarityRuleTest : public BeatStepTest,
+                         public ::testing::WithParamInterface<PolarityRuleCase> {};
+
+TEST_P(PolarityRuleTest, PassesOverNegativeSamplesOnlyForUprightWaves) {
+  const PolarityRuleCase& c = GetParam();
+  Prepare(280);
+  Access::inverted(lib) = c.inverted;
+  for (int k = 0; k < c.negativeLeaders; ++k) Access::rawData(lib)[s + k] = -5.0;
+  // Every hop value (26 down to 2) passes the amplitude gates.
+  Access::meanPeakValue(lib) = 5.5;
+  Step();
+  const int expectedCandidate = s + c.candidateOffset;
+  // The R-peak search (positive, threshold 500) still finds the wave at s - 10.
+  ASSERT_TRUE(Accepted());
+  EXPECT_EQ(Candidate(), expectedCandidate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, PolarityRuleTest, ::testing::ValuesIn(kPolarityRuleCases),
+                         tavrin_test::CaseName());
+
+// The rule as stated: reject the best while it lies on a negative sample and
+// more than one candidate is left; the best is found by a scan in sample
+// order in which only a strictly greater score replaces the best so far.
+int LiteralUprightCandidate(const std::vector<double>& scores, const std::vector<double>& raw) {
+  std::vector<bool> rejected(scores.size(), false);
+  auto best = [&] {
+    int chosen = -1;
+    for (int k = 0; k < static_cast<int>(scores.size()); ++k) {
+      if (!rejected[k] && (chosen < 0 || scores[chosen] < scores[k])) chosen = k;
+    }
+    return chosen;
+  };
+  int c = best();
+  for (size_t left = scores.size(); raw[c] < 0.0 && left > 1; --left) {
+    rejected[c] = true;
+    c = best();
+  }
+  return c;
+}
+
+TEST(UprightCandidateTest, MatchesTheRuleOnRandomHops) {
+  std::mt19937 random(20261212);
+  std::uniform_int_distribution<int> pick(0, 9);
+  for (int trial = 0; trial < 3000; ++trial) {
+    SCOPED_TRACE(trial);
+    MathLib lib(250, 1500, 10);
+    const int s = 100;
+    Access::rawData(lib).assign(200, 0.0);
+    std::vector<double> scores(25), raw(25);
+    const bool withNaN = trial % 3 == 0;
+    for (int k = 0; k < 25; ++k) {
+      const int r = pick(random);
+      // Few distinct values, so that ties are common.
+      scores[k] = (withNaN && r == 0) ? kNaN : -static_cast<double>(r % 5);
+      raw[k] = (trial % 4 == 1 || pick(random) < 7) ? -1.0 : 1.0;  // some hops all negative
+      Access::rawData(lib)[s + k] = raw[k];
+    }
+    Access::scores(lib) = scores;
+    int best = 0;
+    for (int k = 1; k < 25; ++k) {
+      if (scores[best] < scores[k]) best = k;
+    }
+    if (!(raw[best] < 0.0)) continue;  // the rule is only asked for negative bests
+    ASSERT_EQ(Access::uprightCandidate(lib, s, best), LiteralUprightCandidate(scores, raw));
+  }
+}
+
+TEST_F(BeatStepTest, NoRPeakInTheWindowEndsTheStep) {
+  Prepare(280);
+  Access::rawData(lib)[s - 10] = 400.0;  // below half the mean R value
+  Step();
+  EXPECT_FALSE(Accepted());
+  EXPECT_EQ(Access::rPeaks(lib).size(), 5u);
+}
+
+TEST_F(BeatStepTest, AnRThresholdOutsideTheIntRangeEndsTheStep) {
+  Prepare(280);
+  for (maxpoints& r : Access::rPeaks(lib)) r.value = 1e12;
+  Step();
+  EXPECT_FALSE(Accepted());
+  for (maxpoints& r : Access::rPeaks(lib)) r.value = kNaN;
+  Step();
+  EXPECT_FALSE(Accepted());
+}
+
+struct MissedBeatCase {
+  int gap;
+  std::vector<int> inserted;
+};
+
+const MissedBeatCase kMissedBeatCases[] = {
+    {300, {}},
+    {301, {2200}},
+    {450, {2200}},
+    {500, {2200, 2400}},
+    {699, {2200, 2400}},
+    {700, {2200, 2400, 2600}},
+};
+
+class MissedBeatTest : public BeatStepTest, public ::testing::WithParamInterface<MissedBeatCase> {};
+
+TEST_P(MissedBeatTest, InsertsBeatsAtWholeMeanIntervals) {
+  const MissedBeatCase& c = GetParam();
+  Prepare(c.gap);
+  Step();
+  ASSERT_TRUE(Accepted());
+  const size_t n = c.inserted.size();
+  const auto& rPeaks = Access::rPeaks(lib);
+  ASSERT_EQ(rPeaks.size(), 5u + n + 1u);
+  for (size_t m = 0; m < n; ++m) {
+    EXPECT_EQ(rPeaks[5 + m].index, c.inserted[m]);
+    EXPECT_EQ(rPeaks[5 + m].value, 1000.0);
+  }
+  // Each inserted beat drops the oldest reference peak; the new one slides out
+  // one more. The inserted ones carry the training's mean integrated value.
+  const auto& refPeaks = Access::refPeaks(lib);
+  ASSERT_EQ(refPeaks.size(), 5u);
+  EXPECT_EQ(refPeaks.back().index, s);
+  for (size_t m = 0; m < n && m < 4; ++m) {
+    EXPECT_EQ(refPeaks[refPeaks.size() - 1 - n + m].index, c.inserted[m]);
+  }
+  // The interval runs from the last inserted beat.
+  const double from = kLastR + 200.0 * static_cast<double>(n);
+  EXPECT_EQ(lib.getRR_interval(), 4.0 * ((s - 10) - from));
+  EXPECT_EQ(Access::rrHistory(lib).size(), 1u);
+  EXPECT_EQ(lib.get_last_Rpeak_ind(), s - 10.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, MissedBeatTest, ::testing::ValuesIn(kMissedBeatCases));
+
+TEST_F(BeatStepTest, AVeryLongGapKeepsOnlyTheNewestInsertedPeaks) {
+  Prepare(280);
+  // The last reference peak lies a million samples back: about 5000 missed
+  // beats at 200 samples each.
+  for (maxpoints& p : Access::refPeaks(lib)) p.index -= 1000000;
+  const int last = Access::refPeaks(lib).back().index;
+  const int missed = (s - last) / 200 - 1;
+  ASSERT_EQ(missed, 5000);
+  Step();
+  ASSERT_TRUE(Accepted());
+  EXPECT_EQ(Access::rPeaks(lib).size(), 64u);
+  EXPECT_EQ(Access::rPeaks(lib)[62].index, last + 200 * missed);
+  EXPECT_EQ(Access::refPeaks(lib).size(), 5u);
+  EXPECT_EQ(Access::refPeaks(lib)[3].index, last + 200 * missed);
+  // Every inserted beat moves the last R position by one mean interval.
+  double position = kLastR;
+  for (int m = 0; m < missed; ++m) position = position + 200.0;
+  EXPECT_EQ(lib.getRR_interval(), 4.0 * ((s - 10) - position));
+}
+
+struct OutlierCase {
+  const char* name;
+  double previousRR;
+  int rSamplesAfterLast;  // r - lastRpeakPos, in samples of 4 ms
+  size_t seriesBefore;
+  bool extrapolated;
+};
+
+const OutlierCase kOutlierCases[] = {
+    {"jump_of_exactly_a_tenth", 1000.0, 275, 7, false},   // 1100 ms
+    {"jump_above_a_tenth", 1000.0, 276, 7, true},         // 1104 ms
+    {"short_series", 1000.0, 276, 6, false},
+    {"no_previous_interval", 0.0, 276, 7, false},
+};
+
+class OutlierTest : public BeatStepTest, public ::testing::WithParamInterface<OutlierCase> {};
+
+TEST_P(OutlierTest, ReplacesAnOutlierByTheTrendOnceTheSeriesIsLong) {
+  const OutlierCase& c = GetParam();
+  Prepare(280);
+  // Scores now vary, but the first hop sample is still the best.
+  Access::lastRpeakPos(lib) = (s - 10) - c.rSamplesAfterLast;
+  Access::previousRR(lib) = c.previousRR;
+  std::vector<double> series;
+  for (size_t i = 0; i < c.seriesBefore; ++i) series.push_back(990.0 + 2.0 * static_cast<double>(i));
+  Access::rrHistory(lib) = series;
+  Step();
+  ASSERT_TRUE(Accepted());
+  const double measured = 4.0 * c.rSamplesAfterLast;
+  EXPECT_EQ(lib.getRR_interval(), measured);
+  EXPECT_EQ(Access::previousRR(lib), measured);
+  const double last = series.empty() ? 0.0 : series.back();
+  const double appended =
+      c.extrapolated ? (last - series[series.size() - 2]) + last : measured;
+  EXPECT_EQ(Access::rrHistory(lib).back(), appended);
+}
+
+INSTANTIATE_TEST_SUITE_P(Series, OutlierTest, ::testing::ValuesIn(kOutlierCases),
+                         tavrin_test::CaseName());
+
+TEST(HistogramTimingTest, FirstComputedAtTheBeatAfterTheSeriesIsFull) {
+  const int n = 4;
+  const auto ecg = tavrin_test::MakeSyntheticBeats(250, 40.0);
+  tavrin_test::AnalyserPtr lib = tavrin_test::MakeAnalyser(250, 1500, n);
+  MathLib& m = Access::Of(lib.get());
+  int accepted = 0;
+  for (size_t at = 0; at < ecg.volts.size() && accepted <= n; at += 25) {
+    TavrinMathLibPushData(lib.get(), ecg.volts.data() + at, 25);
+    TavrinMathLibProcessDataArr(lib.get());
+    if (!m.RR_detected()) continue;
+    ++accepted;
+    m.set_RR_checked();
+    if (accepted <= n) {
+      EXPECT_EQ(m.getModa(), 0.0) << "beat " << accepted;
+      EXPECT_EQ(Access::rrHistory(m).size(), static_cast<size_t>(accepted));
+    } else {
+      EXPECT_GT(m.getModa(), 0.0);
+      EXPECT_EQ(Access::rrHistory(m).size(), static_cast<size_t>(n));
+    }
+  }
+  EXPECT_EQ(accepted, n + 1);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The RR histogram, its four indices and the averaging of the stress index.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "math/tavrin_math_testing.h"
+
+namespace {
+
+using QVMath::Tavrin::MathLib;
+using Access = QVMath::Tavrin::MathLibTestAccess;
+
+struct HistogramCase {
+  const char* name;
+  std::vector<double> series;
+  double moda, amplModa, variationDist, pressureIndex;
+};
+
+const HistogramCase kHistogramCases[] = {
+    // 700 lies on an edge and 1310 above the last one; bin 12 holds one value.
+    {"three_equal_bins", {700, 710, 720, 760, 770, 905, 910, 1020, 1310}, 0.725, 200.0 / 9.0,
+     (910.0 - 710.0) / 1000.0, (200.0 / 9.0) / ((2.0 * ((910.0 - 710.0) / 1000.0)) * 0.725)},
+    {"one_full_bin", {801, 802, 803, 804, 805, 806}, 0.825, 100.0, (806.0 - 801.0) / 1000.0,
+     100.0 / ((2.0 * ((806.0 - 801.0) / 1000.0)) * 0.825)},
+    // Nothing counted: the stress index is carried over (7.0 before the call).
+    {"all_equal", {810, 810, 810}, 0.825, 100.0, 0.0, 7.0},
+    {"all_on_edges_or_outside", {400, 1300, 350, 1400}, 0.425, 0.0, 0.0, 7.0},
+    {"single_values_count_as_empty", {610, 720, 830}, 0.425, 0.0, 0.0, 7.0},
+};
+
+class HistogramTest : public ::testing::TestWithParam<HistogramCase> {};
+
+TEST_P(HistogramTest, DerivesModeAmplitudeRangeAndStressIndex) {
+  const HistogramCase& c = GetParam();
+  MathLib lib(250, 1500, static_cast<int>(c.series.size()));
+  Access::pressureIndex(lib) = 7.0;
+  Access::rrHistory(lib) = c.series;
+  Access::updatePressureIndex(lib);
+  EXPECT_EQ(lib.getModa(), c.moda);
+  EXPECT_EQ(lib.getAmplModa(), c.amplModa);
+  EXPECT_EQ(lib.getVariationDist(), c.variationDist);
+  EXPECT_EQ(lib.getPressureIndex(), c.pressureIndex);
+  EXPECT_EQ(Access::pressureHistory(lib), std::vector<double>{c.pressureIndex});
+  EXPECT_EQ(Access::histCounts(lib).size(), 18u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Series, HistogramTest, ::testing::ValuesIn(kHistogramCases),
+                         [](const ::testing::TestParamInfo<HistogramCase>& p) {
+                           return std::string(p.param.name);
+                         });
+
+TEST(HistogramTest, WorkedExamples) {
+  MathLib lib(250, 1500, 9);
+  Access::rrHistory(lib) = {700, 710, 720, 760, 770, 905, 910, 1020, 1310};
+  Access::updatePressureIndex(lib);
+  EXPECT_NEAR(lib.getPressureIndex(), 76.628352490421, 1e-9);
+  EXPECT_EQ(Access::histCounts(lib)[6], 2);
+  EXPECT_EQ(Access::histCounts(lib)[12], 0);
+  EXPECT_EQ(Access::histValues(lib)[12], std::vector<double>{1020});
+
+  Access::rrHistory(lib) = {801, 802, 803, 804, 805, 806};
+  Access::updatePressureIndex(lib);
+  EXPECT_NEAR(Access::pressureHistory(lib).back(), 12121.2121212, 1e-6);
+}
+
+struct AveragingCase {
+  int count;
+  int firstAveragedCall;  // 0: never averaged
+};
+
+const AveragingCase kAveragingCases[] = {{1, 1}, {6, 6}, {11, 11}, {12, 0}};
+
+class AveragingTest : public ::testing::TestWithParam<AveragingCase> {};
+
+TEST_P(AveragingTest, AveragesTheNewestValuesOnceThereAreEnough) {
+  const AveragingCase& c = GetParam();
+  MathLib lib(250, 1500, 2);
+  lib.set_pressure_average(c.count);
+  std::vector<double> fresh;  // the newly computed index of every call
+  for (int call = 1; call <= 14; ++call) {
+    // Two values in one bin, 1 + call ms apart: a new index on every call.
+    Access::rrHistory(lib) = {801.0, 802.0 + call};
+    Access::updatePressureIndex(lib);
+    fresh.push_back(100.0 / ((2.0 * ((802.0 + call - 801.0) / 1000.0)) * 0.825));
+    double expected = fresh.back();
+    if (c.firstAveragedCall != 0 && call >= c.firstAveragedCall) {
+      double sum = 0.0;
+      for (int k = 0; k < c.count; ++k) sum = sum + fresh[fresh.size() - 1 - k];
+      expected = sum / c.count;
+    }
+    ASSERT_EQ(lib.getPressureIndex(), expected) << "call " << call;
+    ASSERT_LE(Access::pressureHistory(lib).size(), 10u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, AveragingTest, ::testing::ValuesIn(kAveragingCases));
+
+TEST(AveragingTest, CarriedValuesEnterTheAverageAndANewCountActsAtOnce) {
+  MathLib lib(250, 1500, 3);
+  lib.set_pressure_average(2);
+  Access::rrHistory(lib) = {801.0, 803.0, 1400.0};
+  Access::updatePressureIndex(lib);
+  const double first = lib.getPressureIndex();
+  Access::rrHistory(lib) = {800.0, 800.0, 800.0};  // no range: the value is carried
+  Access::updatePressureIndex(lib);
+  EXPECT_EQ(lib.getPressureIndex(), (first + first) / 2.0);
+  EXPECT_EQ(Access::pressureHistory(lib), (std::vector<double>{first, first}));
+
+  lib.set_pressure_average(1);
+  Access::rrHistory(lib) = {801.0, 805.0, 1400.0};
+  Access::updatePressureIndex(lib);
+  EXPECT_EQ(lib.getPressureIndex(), Access::pressureHistory(lib).back());
+}
+
+}  // namespace
