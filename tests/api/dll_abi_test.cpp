@@ -70,13 +70,19 @@ TEST(DllLifetime, LoadsAndUnloadsRepeatedly) {
 
 #if defined(__i386__)
 
-// Pushes words[count - 1] down to words[0], calls fn as a C caller does and
-// returns how many bytes of arguments are still on the stack after it
-// returns: all of them when the callee leaves their removal to the caller
-// (__cdecl), none when it removes them itself (__stdcall).
+struct Outcome {
+  std::uint32_t bytesLeft;  // argument bytes still on the stack after the call
+  std::uint32_t eax;        // the result of a function that returns an int or a pointer
+};
+
+// Pushes words[count - 1] down to words[0] and calls fn as a C caller does.
+// After the return all the argument bytes are still on the stack when the
+// callee leaves their removal to the caller (__cdecl), none when it removes
+// them itself (__stdcall).
 template <bool kReturnsDouble>
-std::uint32_t BytesLeftByCallee(void* fn, const std::uint32_t* words, std::uint32_t count) {
+Outcome CallPushingWords(void* fn, const std::uint32_t* words, std::uint32_t count) {
   std::uint32_t left;
+  std::uint32_t result;
   const std::uint32_t* end = words + count;
   asm volatile(
       "movl %%esp, %%edi\n\t"
@@ -88,34 +94,40 @@ std::uint32_t BytesLeftByCallee(void* fn, const std::uint32_t* words, std::uint3
       "jmp 1b\n\t"
       "2:\n\t"
       "call *%[fn]\n\t"
+      "movl %%eax, %%edx\n\t"
       ".if %c[x87]\n\t"
       "fstp %%st(0)\n\t"
       ".endif\n\t"
       "movl %%edi, %%eax\n\t"
       "subl %%esp, %%eax\n\t"
       "movl %%edi, %%esp\n\t"
-      : "=&a"(left), [end] "+S"(end), [fn] "+c"(fn)
+      : "=&a"(left), "=&d"(result), [end] "+S"(end), [fn] "+c"(fn)
       : [begin] "b"(words), [x87] "i"(kReturnsDouble ? 1 : 0)
-      : "edx", "edi", "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6",
+      : "edi", "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6",
         "xmm7");
-  return left;
+  return {left, result};
 }
 
 // Each call is harmless with these arguments: a null handle (the filter
-// functions report it through the flag, the analyser functions do nothing)
-// or, for the catalogue, a null output pointer. kFlag marks the word that
-// receives the address of an error flag.
+// functions report it through the flag, the analyser functions do nothing),
+// a null output pointer, or valid arguments to a create function, whose
+// object is then destroyed by `release` (called the same way, with the handle
+// and, when releaseTakesFlag, the flag). kFlag marks the word that receives
+// the address of an error flag.
 constexpr std::uint32_t kFlag = 0xF1A6F1A6u;
 
 struct Call {
   const char* name;
   bool returnsDouble;
   std::vector<std::uint32_t> words;
+  const char* release = nullptr;
+  bool releaseTakesFlag = false;
 };
 
 const Call kCalls[] = {
     {"create_custom_TFilter", false, {0, kFlag}},
-    {"create_TFilter_by_param", false, {9, 0, 0, 0, kFlag}},  // _FilterParam by value
+    // _FilterParam by value, 16 bytes: band-pass (3), 500 Hz, 11.0 Hz.
+    {"create_TFilter_by_param", false, {3, 500, 0, 0x40260000u, kFlag}, "delete_TFilter", true},
     {"TFilter_Filter", true, {0, 0, 0, kFlag}},
     {"TFilter_Filter_array", false, {0, 0, 0, kFlag}},
     {"TFilter_Reset", false, {0, kFlag}},
@@ -123,6 +135,7 @@ const Call kCalls[] = {
     {"TFilter_SetParams", false, {0, 0, kFlag}},
     {"getID_TFilter", false, {0, kFlag}},
     {"delete_TFilter", false, {0, kFlag}},
+    {"create_TFilterList", false, {kFlag}, "delete_TFilterList", true},
     {"TFilterList_AddFilter", false, {0, 0, kFlag}},
     {"TFilterList_Filter", true, {0, 0, 0, kFlag}},
     {"TFilterList_Filter_array", false, {0, 0, 0, kFlag}},
@@ -132,6 +145,7 @@ const Call kCalls[] = {
     {"delete_TFilterList", false, {0, kFlag}},
     {"get_preinstalled_filter_count", false, {0, kFlag}},
     {"get_preinstalled_filter_list", false, {0, kFlag}},
+    {"createTavrinMathLib", false, {250, 1500, 10}, "freeTavrinMathLib", false},
     {"TavrinMathLibInitFilter", false, {0}},
     {"TavrinMathLibPushData", false, {0, 0, 0}},
     {"TavrinMathLibProcessDataArr", false, {0}},
@@ -159,18 +173,30 @@ class DllCall : public Dll, public ::testing::WithParamInterface<Call> {};
 TEST_P(DllCall, CallerRemovesTheArguments) {
   const Call& call = GetParam();
   void* fn = Find(call.name);
-  if (fn == nullptr) GTEST_SKIP() << call.name << " is not in this build";
+  ASSERT_NE(fn, nullptr) << call.name << " not exported";
 
   bool flag = false;
+  const auto flagWord = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&flag));
   std::vector<std::uint32_t> words = call.words;
   for (std::uint32_t& w : words) {
-    if (w == kFlag) w = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&flag));
+    if (w == kFlag) w = flagWord;
   }
-  const std::uint32_t count = static_cast<std::uint32_t>(words.size());
-  const std::uint32_t left = call.returnsDouble
-                                 ? BytesLeftByCallee<true>(fn, words.data(), count)
-                                 : BytesLeftByCallee<false>(fn, words.data(), count);
-  EXPECT_EQ(left, 4 * count) << call.name;
+  const auto count = static_cast<std::uint32_t>(words.size());
+  const Outcome outcome = call.returnsDouble ? CallPushingWords<true>(fn, words.data(), count)
+                                             : CallPushingWords<false>(fn, words.data(), count);
+  EXPECT_EQ(outcome.bytesLeft, 4 * count) << call.name;
+  if (call.release == nullptr) return;
+
+  EXPECT_NE(outcome.eax, 0u) << call.name << " created nothing";
+  EXPECT_FALSE(flag) << call.name;
+  void* release = Find(call.release);
+  ASSERT_NE(release, nullptr) << call.release << " not exported";
+  std::vector<std::uint32_t> handle = {outcome.eax};
+  if (call.releaseTakesFlag) handle.push_back(flagWord);
+  const auto handleCount = static_cast<std::uint32_t>(handle.size());
+  EXPECT_EQ(CallPushingWords<false>(release, handle.data(), handleCount).bytesLeft,
+            4 * handleCount)
+      << call.release;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFunctions, DllCall, ::testing::ValuesIn(kCalls),
