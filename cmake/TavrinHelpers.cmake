@@ -18,7 +18,10 @@ endfunction()
 function(tavrin_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  if(NOT TAVRIN_GTEST_MAIN)
+    set(TAVRIN_GTEST_MAIN GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest ${TAVRIN_GTEST_MAIN})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   tavrin_set_warnings(${name})
   tavrin_set_fp_model(${name})
@@ -29,7 +32,10 @@ function(tavrin_add_gtest name)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
+  # Listing the tests runs the program; under an emulator (Wine) its first
+  # start can take far longer than the default five seconds.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()

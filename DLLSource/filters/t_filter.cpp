@@ -27,6 +27,18 @@ int DrawId() {
   return source ? source() : TFilter::generate_guid();
 }
 
+// The C library's atof: leading space skipped, the longest leading number
+// converted, 0.0 when there is none. The atof of Windows' msvcrt reads neither
+// "inf" nor "nan" and does not always round to nearest; MinGW-w64's own C99
+// conversion does both, so the DLL reads every text as the other builds do.
+double ToNumber(const std::string& text) {
+#if defined(__MINGW32__)
+  return __mingw_strtod(text.c_str(), nullptr);
+#else
+  return std::atof(text.c_str());
+#endif
+}
+
 // The parser's three line patterns are, as regular expressions searched
 // anywhere in a line (ECMAScript, case-insensitive):
 //   gain         k\s*=\s*([0-9.e-]+)
@@ -281,7 +293,7 @@ std::vector<IFilterCascade*> TFilter::CreateCascades(const char* text, double& g
     // Any other line ends the open term.
     if (termOpen) closeTerm();
     std::string_view number;
-    if (FindGain(line, &number)) gain = std::atof(std::string(number).c_str());
+    if (FindGain(line, &number)) gain = ToNumber(std::string(number));
     if (HasTermHeader(line)) termOpen = true;
   }
   if (termOpen) closeTerm();
@@ -300,7 +312,7 @@ void TFilter::CreateTerm(std::string line, double* buffer, int& index) {
     const size_t end = comma == std::string::npos ? line.size() : comma;
     // A term holds six values; anything beyond the sixth slot is dropped.
     if (index >= 0 && index < kTermSlots) {
-      buffer[index] = std::atof(line.substr(start, end - start).c_str());
+      buffer[index] = ToNumber(line.substr(start, end - start));
     }
     if (index < kTermSlots) ++index;
     if (comma == std::string::npos) break;
