@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ecg_records.h"
 #include "support/mini_json.h"
 #include "tavrin_utils.h"
 
@@ -21,15 +22,6 @@ std::uint64_t Bits(double value) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
   return bits;
-}
-
-std::vector<float> ReadRecord(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::vector<float> samples;
-  float v = 0.0f;
-  while (in.read(reinterpret_cast<char*>(&v), sizeof v)) samples.push_back(v);
-  return samples;
 }
 
 struct BeatRow {
@@ -64,7 +56,7 @@ std::vector<BeatRow> ReadBeats(const std::string& path) {
   return rows;
 }
 
-std::vector<BeatRow> RunHost(const tavrin_test::Json& c, const std::vector<float>& record) {
+std::vector<BeatRow> RunHost(const tavrin_test::Json& c, const std::vector<double>& record) {
   const long long first = c["first_sample"].asInt();
   const long long count = c["samples"].asInt();
   const long long block = c["block"].asInt();
@@ -78,7 +70,7 @@ std::vector<BeatRow> RunHost(const tavrin_test::Json& c, const std::vector<float
   for (long long pushed = 0; pushed < count;) {
     const long long n = std::min(block, count - pushed);
     volts.clear();
-    for (long long i = 0; i < n; ++i) volts.push_back(double(record[first + pushed + i]) / 1000.0);
+    for (long long i = 0; i < n; ++i) volts.push_back(record[first + pushed + i]);
     TavrinMathLibPushData(lib, volts.data(), volts.size());
     TavrinMathLibProcessDataArr(lib);
     pushed += n;
@@ -116,8 +108,7 @@ TEST_P(GoldenTraceTest, EveryReportedBeatMatchesBitForBit) {
   SCOPED_TRACE(name);
 
   const std::string recordPath = GoldenDir() + "/" + c["input"].asString();
-  const std::vector<float> record = ReadRecord(recordPath);
-  ASSERT_FALSE(record.empty()) << "ECG record not found: " << recordPath;
+  const std::vector<double> record = tavrin_test::LoadVoltsFromFile(recordPath);
   ASSERT_GE(static_cast<long long>(record.size()),
             c["first_sample"].asInt() + c["samples"].asInt());
 

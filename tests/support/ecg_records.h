@@ -29,9 +29,8 @@ inline std::string EcgFilePath(const std::string& record, int samplingRate,
   return folder + "/" + record + "_" + std::to_string(samplingRate) + "hz" + extension;
 }
 
-// The samples of a recording in volts, as a host pushes them.
-inline std::vector<double> LoadEcgVolts(const std::string& record, int samplingRate) {
-  const std::string path = EcgFilePath(record, samplingRate, ".f32");
+// The samples of a float32 millivolt file in volts, as a host pushes them.
+inline std::vector<double> LoadVoltsFromFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open ECG recording " + path);
   std::vector<double> volts;
@@ -41,6 +40,11 @@ inline std::vector<double> LoadEcgVolts(const std::string& record, int samplingR
   }
   if (volts.empty()) throw std::runtime_error("empty ECG recording " + path);
   return volts;
+}
+
+// The samples of a recording in volts.
+inline std::vector<double> LoadEcgVolts(const std::string& record, int samplingRate) {
+  return LoadVoltsFromFile(EcgFilePath(record, samplingRate, ".f32"));
 }
 
 // The sample indices of the reference beats of a recording.
