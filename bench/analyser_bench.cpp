@@ -47,16 +47,21 @@ const std::vector<double>& MitBih100(int samplingRate) {
   return volts;
 }
 
+// The record, or nullptr with the benchmark marked skipped when it is missing.
+const std::vector<double>* MitBih100OrSkip(benchmark::State& state, int samplingRate) {
+  try {
+    return &MitBih100(samplingRate);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return nullptr;
+  }
+}
+
 // Seconds of ECG analysed per second of CPU over MIT-BIH record 100.
 void BM_RealTime(benchmark::State& state) {
   const int rate = static_cast<int>(state.range(0));
-  const std::vector<double>* volts = nullptr;
-  try {
-    volts = &MitBih100(rate);
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
+  const std::vector<double>* volts = MitBih100OrSkip(state, rate);
+  if (volts == nullptr) return;
   const size_t hop = static_cast<size_t>(rate / 10);
   for (auto _ : state) {
     AnalyserPtr lib = MakeAnalyser(rate);
@@ -77,13 +82,8 @@ BENCHMARK(BM_RealTime)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisec
 // the longest call of a whole run over the record, for comparison.
 void BM_TrainingStep(benchmark::State& state) {
   const int rate = static_cast<int>(state.range(0));
-  const std::vector<double>* volts = nullptr;
-  try {
-    volts = &MitBih100(rate);
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
+  const std::vector<double>* volts = MitBih100OrSkip(state, rate);
+  if (volts == nullptr) return;
   using Clock = std::chrono::steady_clock;
   const size_t hop = static_cast<size_t>(rate / 10);
   const size_t training = static_cast<size_t>(6 * rate);

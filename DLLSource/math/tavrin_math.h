@@ -29,6 +29,7 @@ class SampleArray {
   SampleArray() = default;
   SampleArray(std::initializer_list<double> values) : storage(values) {}
   SampleArray(const std::vector<double>& values) : storage(values) {}  // NOLINT: tests pass vectors
+  SampleArray(const double* first, const double* last) : storage(first, last) {}
   SampleArray& operator=(std::initializer_list<double> values) {
     storage = values;
     start = 0;
