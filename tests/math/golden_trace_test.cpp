@@ -107,7 +107,8 @@ TEST_P(GoldenTraceTest, EveryReportedBeatMatchesBitForBit) {
   const std::string name = c["name"].asString();
   SCOPED_TRACE(name);
 
-  const std::string recordPath = GoldenDir() + "/" + c["input"].asString();
+  // A case names its input recording by file name, in the recordings folder.
+  const std::string recordPath = std::string(TAVRIN_ECG_DATA_DIR) + "/" + c["input"].asString();
   const std::vector<double> record = tavrin_test::LoadVoltsFromFile(recordPath);
   ASSERT_GE(static_cast<long long>(record.size()),
             c["first_sample"].asInt() + c["samples"].asInt());

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The README's two commands, as a new user meets them: the committed project
+# cloned into an empty temporary folder with nothing beside it. A file that
+# exists only on a developer's machine cannot make this stage pass.
+set -euo pipefail
+cd "$CI_ROOT"
+source .ci/lib.sh
+ensure_packages git
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-clone.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+git clone --quiet --no-local "$CI_ROOT" "$work/tavrin_utils"
+cd "$work/tavrin_utils"
+git log -1 --format='testing commit %h %s'
+cmake --workflow --preset example
+cmake --workflow --preset test
