@@ -215,13 +215,19 @@ TAVRIN_API _TavrinMathLib* TAVRIN_CALL createTavrinMathLib(int samplingRate, int
                                                            int nWinsForPressure);
 
 /* Builds the analyser's band-pass and band-stop filters. Call once after
- * creation, before the first processing call. */
+ * creation, before the first processing call. If they cannot be built
+ * (memory exhausted) the analyser processes nothing and raises the
+ * corrupted-start flag; a later set-up or reset tries again. */
 TAVRIN_API void TAVRIN_CALL TavrinMathLibInitFilter(_TavrinMathLib* lib);
 
 /* Copies count samples (volts) into the analyser; the buffer keeps the newest
  * 15000. A NULL handle or samples, or a count of 0, does nothing. Process after
- * every push: a push that drops samples the analyser still needs restarts
- * detection (see TavrinMathLibInitialSignalCorrupted). */
+ * every push. A push of up to 15000 - samplingRate / 10 - samplingRate / 7 - 1
+ * samples (14939, 14878 and 14757 at 250, 500 and 1000 Hz) gives the same
+ * beats as pushing its samples one by one. A bigger push may drop samples the
+ * analyser still needs, and then restarts detection (see
+ * TavrinMathLibInitialSignalCorrupted): possibly just under
+ * 15000 - samplingRate / 10, always from there on once training has run. */
 TAVRIN_API void TAVRIN_CALL TavrinMathLibPushData(_TavrinMathLib* lib, const double* samples,
                                                   size_t count);
 
@@ -261,8 +267,9 @@ TAVRIN_API double TAVRIN_CALL TavrinMathLibGetPressureIndex(_TavrinMathLib* lib)
 TAVRIN_API void TAVRIN_CALL TavrinMathLibSetPressureAverage(_TavrinMathLib* lib, int n);
 
 /* True after the analyser restarted detection on its own (too few reference
- * peaks, lost samples or a non-finite sample) until the host's reset; true
- * for NULL. */
+ * peaks, lost samples, or a sample that is not finite or so large that the
+ * filtered signal overflows) or could not build its filters, until the
+ * host's reset; true for NULL. */
 TAVRIN_API bool TAVRIN_CALL TavrinMathLibInitialSignalCorrupted(_TavrinMathLib* lib);
 
 /* The host's reset: drops the buffered samples and starts training again with
@@ -270,7 +277,11 @@ TAVRIN_API bool TAVRIN_CALL TavrinMathLibInitialSignalCorrupted(_TavrinMathLib* 
 TAVRIN_API void TAVRIN_CALL TavrinMathLibResetDataProcess(_TavrinMathLib* lib);
 
 /* Releases the analyser's filters and buffers. Ends its use: afterwards only
- * freeTavrinMathLib follows (other calls are harmless). */
+ * freeTavrinMathLib is expected. Other calls stay harmless and read nothing
+ * that was released: the results keep their values, processing runs no step
+ * until filters are set up again, and then starts over with training on the
+ * samples pushed after the clearing (the RR histogram is not computed any
+ * more). */
 TAVRIN_API void TAVRIN_CALL TavrinMathLibClearData(_TavrinMathLib* lib);
 
 /* Destroys the analyser; NULL is accepted. */

@@ -88,6 +88,19 @@ bool allFinite(const SampleArray& values, int from, int to) {
   return true;
 }
 
+// The buffer position of the m-th missed beat after the reference peak at L,
+// M samples apart, rounded down to a whole sample. A trim may have left L,
+// and so the position, below 0; rounding down (not toward zero) keeps the
+// same sample of the stream wherever the buffer starts.
+double insertedPosition(double M, int m, int L) {
+  return std::floor(M * static_cast<double>(m) + static_cast<double>(L));
+}
+
+// The processing position of a new analyser, and after every restart.
+int firstPosition(int dataWindow, int windowStep) {
+  return saturatedInt(std::int64_t{dataWindow} - windowStep);
+}
+
 }  // namespace
 
 // ---- State, intake and processing loop ---------------------------------------
@@ -97,7 +110,7 @@ MathLib::MathLib(int samplingRate_, int dataWindow_, int nWinsForPressure_)
       samplingRate(samplingRate_),
       maxBufferSize(kMaxBufferSamples),
       windowStep(samplingRate_ / 10),
-      windowPos(saturatedInt(std::int64_t{dataWindow_} - samplingRate_ / 10)),
+      windowPos(firstPosition(dataWindow_, samplingRate_ / 10)),
       lastSampleIndex(0),
       integrationWindow(samplingRate_ / 9),
       trainingWindow(saturatedInt(std::int64_t{6} * samplingRate_)),
@@ -129,7 +142,9 @@ MathLib::MathLib(int samplingRate_, int dataWindow_, int nWinsForPressure_)
       signalCorrupted(false),
       inverted(false),
       rrDetected(false),
-      samplesDroppedSinceTraining(0) {
+      samplesDropped(0),
+      trained(false),
+      processingPasses(0) {
   for (int i = 0; i <= kHistogramBins; ++i) histEdges.push_back(kFirstEdgeMs + kBinWidthMs * i);
 }
 
@@ -152,13 +167,11 @@ void MathLib::pushData(const SampleArray& samples) {
   if (rawData.size() > static_cast<std::size_t>(maxBufferSize)) {
     const std::size_t dropped = rawData.size() - static_cast<std::size_t>(maxBufferSize);
     const std::int64_t d = static_cast<std::int64_t>(dropped);
-    // After training the next hop reads integrationWindow - 1 processed
-    // samples before the processing position; a trim that takes any of them
-    // would misalign the signals with the buffer. Reference peaks must not
-    // drift out of the int range either (days without an accepted beat).
-    const bool trained = !filteredData.empty();
-    const bool losesProcessedSamples =
-        trained && d > std::int64_t{windowPos} - (integrationWindow - 1);
+    // After training the next hop reads processed samples before the
+    // processing position; a trim that takes any of them would change what
+    // the hop finds. Reference peaks must not drift out of the int range
+    // either (days without an accepted beat).
+    const bool losesProcessedSamples = trained && d > std::int64_t{windowPos} - stepHistory();
     const bool leavesIndexRange =
         !refPeaks.empty() && std::int64_t{refPeaks.front().index} - d < kIndexFloor;
     if (losesProcessedSamples || leavesIndexRange) {
@@ -174,7 +187,7 @@ void MathLib::pushData(const SampleArray& samples) {
     for (SampleArray* signal : {&filteredData, &derivData, &integrData}) {
       if (signal->size() > dropped) signal->dropFront(dropped);
     }
-    samplesDroppedSinceTraining += d;
+    samplesDropped += d;
   }
   lastSampleIndex = static_cast<int>(rawData.size()) - 1;
 }
@@ -184,7 +197,18 @@ void MathLib::processDataArr() {
   // such an analyser stays inert. Without a filter list there is nothing to
   // filter with either.
   if (!hasSupportedRate()) return;
-  while (filterList != nullptr && lastSampleIndex - windowPos >= windowStep) {
+  // 64-bit differences: the position may lie anywhere in the int range.
+  while (filterList != nullptr && std::int64_t{lastSampleIndex} - windowPos >= windowStep) {
+    ++processingPasses;
+    if (!trained && std::int64_t{windowPos} + windowStep < trainingWindow) {
+      // Steps before the training window do nothing: pass over all of them
+      // that the buffer holds at once, so that a call costs what its samples
+      // cost, however far below the training window the position starts.
+      const std::int64_t available = (std::int64_t{lastSampleIndex} - windowPos) / windowStep;
+      const std::int64_t idle = (std::int64_t{trainingWindow} - 1 - windowPos) / windowStep;
+      windowPos = static_cast<int>(windowPos + std::min(available, idle) * windowStep);
+      continue;
+    }
     windowPos = windowPos + windowStep;
     try {
       processWindow();
@@ -197,21 +221,39 @@ void MathLib::processDataArr() {
   }
 }
 
+// Training runs once per start of detection, at the step whose position is
+// the training window; every later step judges its outcome and detects,
+// wherever trims of the buffer have moved the position since.
 void MathLib::processWindow() {
-  if (windowPos == trainingWindow) {
-    if (!allFinite(rawData, 0, trainingWindow)) {
-      restartDetection();
-      return;
+  if (!trained) {
+    if (windowPos == trainingWindow) {
+      filterData();
+      differentiateData();
+      integrateData();
+      // A non-finite sample, or one so large that the signals overflow, would
+      // poison the filter state for good.
+      if (!allFinite(integrData, integrationWindow, trainingWindow)) {
+        restartDetection();
+        return;
+      }
+      trainingPhase();
+      trained = true;
+    } else if (windowPos > trainingWindow) {
+      restartDetection();  // the position passed the training window
     }
-    filterData();
-    differentiateData();
-    integrateData();
-    trainingPhase();
-  } else if (windowPos > trainingWindow && refPeaks.size() <= 4) {
+  } else if (refPeaks.size() <= 4) {
     restartDetection();
-  } else if (windowPos > trainingWindow) {
+  } else {
     detectionStep();
   }
+}
+
+// Samples before the processing position that the next step reads: the
+// moving mean reaches integrationWindow - 1 back, and the R-peak search
+// samplingRate / 7 back from the hop's first sample, which must not be
+// buffer index 0 (a search starting there finds nothing).
+int MathLib::stepHistory() const {
+  return std::max(integrationWindow - 1, samplingRate / 7 + 1);
 }
 
 void MathLib::restartDetection() {
@@ -228,6 +270,13 @@ void MathLib::clearData() {
   refPeaks.clear();
   rPeaks.clear();
   histEdges.clear();
+  // Nothing may read the cleared samples: should the host go on regardless,
+  // processing starts over, as after a restart, on the samples it pushes
+  // from now on. Results and flags keep their values.
+  filteredData.clear();
+  derivData.clear();
+  integrData.clear();
+  restartPosition();
 }
 
 std::string currentDateTime() {
@@ -258,7 +307,8 @@ void MathLib::releaseFilters() {
 void MathLib::initFilter() {
   releaseFilters();
   const BuiltInTexts* texts = builtInTextsFor(samplingRate);
-  if (texts == nullptr) return;
+  if (texts == nullptr) return;  // an inert analyser
+
   bool error = false;
   filterList = create_TFilterList(&error);
   // The filters copy their text and never write to it.
@@ -273,8 +323,12 @@ void MathLib::initFilter() {
     TFilterList_AddFilter(filterList, bandStopFilter, &error);
     complete = !error;
   }
-  // Only a complete chain may filter; without one, processing runs no step.
-  if (!complete) releaseFilters();
+  // Only a complete chain may filter; without one, processing runs no step
+  // and the flag tells the host, whose next reset or set-up tries again.
+  if (!complete) {
+    releaseFilters();
+    signalCorrupted = true;
+  }
 }
 
 void MathLib::resetDataProcess() {
@@ -287,13 +341,18 @@ void MathLib::resetDataProcess() {
   rPeaks.clear();
   rrHistory.clear();
   trainingWindow = saturatedInt(std::int64_t{6} * samplingRate);
-  windowPos = saturatedInt(std::int64_t{dataWindow} - windowStep);
-  lastSampleIndex = 0;
+  restartPosition();
   lastRpeakIndex = 0;
   rrDetected = false;
   lastRpeakPos = 0.0;
-  samplesDroppedSinceTraining = 0;
   initFilter();
+}
+
+void MathLib::restartPosition() {
+  windowPos = firstPosition(dataWindow, windowStep);
+  lastSampleIndex = 0;
+  samplesDropped = 0;
+  trained = false;
 }
 
 // ---- Front end ----------------------------------------------------------------
@@ -540,10 +599,9 @@ void MathLib::trainingPhase() {
                            : find_max_peak_ind(rawData, from, to, 2200);
     rPeaks.push_back({r, rawData[r]});
   }
-  samplesDroppedSinceTraining = 0;
   if (!rPeaks.empty()) {
     lastRpeakPos = static_cast<double>(rPeaks.back().index);
-    lastRpeakIndex = samplesDroppedSinceTraining + rPeaks.back().index;
+    lastRpeakIndex = samplesDropped + rPeaks.back().index;
   }
 
   while (refPeaks.size() > 8) refPeaks.erase(refPeaks.begin());
@@ -714,11 +772,6 @@ int MathLib::uprightCandidate(int s, int best) const {
 void MathLib::detectionStep() {
   const int s = windowPos - windowStep;
   const int e = windowPos;
-  if (!allFinite(rawData, s, e)) {
-    // A non-finite sample would poison the filter state for good.
-    restartDetection();
-    return;
-  }
   // Grow every signal up front, so that a failed allocation changes nothing.
   filteredData.reserve(static_cast<std::size_t>(e));
   derivData.reserve(static_cast<std::size_t>(e));
@@ -729,6 +782,12 @@ void MathLib::detectionStep() {
   for (int i = s; i < e; ++i) filteredData.push_back(TFilterList_Filter(filterList, rawData[i], &error));
   for (int i = s; i < e; ++i) derivData.push_back(derivativeAt(i));
   appendIntegrated(s, e);
+  // A finite moving mean implies finite derivatives and filtered values under
+  // it: a non-finite or overflowing sample would poison the filter state.
+  if (!allFinite(integrData, s, e)) {
+    restartDetection();
+    return;
+  }
 
   scores.clear();
   for (int i = s; i < e; ++i) scores.push_back(funcF(i));
@@ -762,8 +821,7 @@ void MathLib::detectionStep() {
     if (!truncateToInt(std::floor(ratio), &missed)) return;
     if (ratio - static_cast<double>(missed) < 0.5) missed = missed - 1;
     // Positions grow with m; if the last one fits an int, they all do.
-    if (missed > 0 && !truncateToInt(M * static_cast<double>(missed) + static_cast<double>(L),
-                                     &lastPosition)) {
+    if (missed > 0 && !truncateToInt(insertedPosition(M, missed, L), &lastPosition)) {
       return;
     }
   }
@@ -772,11 +830,11 @@ void MathLib::detectionStep() {
     // the older ones are not stored at all, which keeps a step's memory small.
     if (missed - m < static_cast<int>(kMaxKeptRPeaks)) {
       int p = 0;
-      truncateToInt(M * static_cast<double>(m) + static_cast<double>(L), &p);
+      truncateToInt(insertedPosition(M, m, L), &p);
       refPeaks.push_back({p, meanXIntegrVal});
       refPeaks.erase(refPeaks.begin());
       rPeaks.push_back({p, A});
-      lastRpeakIndex = samplesDroppedSinceTraining + p;
+      lastRpeakIndex = samplesDropped + p;
     }
     lastRpeakPos = lastRpeakPos + M;
   }
@@ -810,7 +868,7 @@ void MathLib::detectionStep() {
     rPeaks.erase(rPeaks.begin(),
                  rPeaks.begin() + static_cast<std::ptrdiff_t>(rPeaks.size() - kMaxKeptRPeaks));
   }
-  lastRpeakIndex = samplesDroppedSinceTraining + newRpeakPos;
+  lastRpeakIndex = samplesDropped + newRpeakPos;
   rrDetected = true;
 }
 

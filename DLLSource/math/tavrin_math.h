@@ -126,6 +126,8 @@ class MathLib {
   void detectionStep();
   int uprightCandidate(int s, int best) const;
   void restartDetection();
+  void restartPosition();
+  int stepHistory() const;
   bool hasSupportedRate() const;
   void releaseFilters();
 
@@ -204,9 +206,17 @@ class MathLib {
   SampleArray derivData;
   SampleArray integrData;
   std::shared_mutex dataMutex;
-  // Samples dropped from the front of the buffer since training ran; the last
-  // R-peak index is this count plus the R peak's buffer index.
-  std::int64_t samplesDroppedSinceTraining;
+  // Samples dropped from the front of the buffer since detection started
+  // (creation or the last restart); the last R-peak index is this count plus
+  // the R peak's buffer index, so it counts samples of the host's stream even
+  // when a trim came before training.
+  std::int64_t samplesDropped;
+  // Training has run since creation or the last restart: every later step
+  // judges its outcome and detects beats, wherever trims moved the position.
+  bool trained;
+  // Passes of the processing loop since creation: what the calls cost, which
+  // tests bound.
+  std::uint64_t processingPasses;
 };
 
 // The current local date and time as "%Y-%m-%d-%X".

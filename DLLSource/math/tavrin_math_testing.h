@@ -25,8 +25,8 @@ class MathLibTestAccess {
   static int pressureHistorySize(const MathLib& m) { return m.pressureHistorySize; }
   static int& newRpeakPos(MathLib& m) { return m.newRpeakPos; }
   static std::int64_t& lastRpeakIndex(MathLib& m) { return m.lastRpeakIndex; }
-  static std::int64_t& samplesDroppedSinceTraining(MathLib& m) {
-    return m.samplesDroppedSinceTraining;
+  static std::int64_t& samplesDropped(MathLib& m) {
+    return m.samplesDropped;
   }
   static double& lastRpeakPos(MathLib& m) { return m.lastRpeakPos; }
   static double& meanPeakValue(MathLib& m) { return m.meanPeakValue; }
@@ -40,6 +40,8 @@ class MathLibTestAccess {
   static bool& inverted(MathLib& m) { return m.inverted; }
   static bool& rrDetected(MathLib& m) { return m.rrDetected; }
   static bool& signalCorrupted(MathLib& m) { return m.signalCorrupted; }
+  static bool& trained(MathLib& m) { return m.trained; }
+  static std::uint64_t processingPasses(const MathLib& m) { return m.processingPasses; }
   static TFilterListHandle* filterList(const MathLib& m) { return m.filterList; }
   static TFilterHandle* bandPassFilter(const MathLib& m) { return m.bandPassFilter; }
   static TFilterHandle* bandStopFilter(const MathLib& m) { return m.bandStopFilter; }

@@ -40,8 +40,19 @@ int CountBeats(_TavrinMathLib* lib, const std::vector<double>& volts, size_t fro
   return beats;
 }
 
+// Once memory is back, either detection resumes by itself or the
+// corrupted-start flag tells the host to reset; after that reset it resumes.
+void ExpectRecovery(_TavrinMathLib* lib, const std::vector<double>& volts, size_t from) {
+  const size_t middle = from + (volts.size() - from) / 2;
+  const int beats = CountBeats(lib, volts, from, middle);
+  EXPECT_TRUE(beats > 10 || TavrinMathLibInitialSignalCorrupted(lib))
+      << beats << " beats and the flag down: the failure went unnoticed";
+  TavrinMathLibResetDataProcess(lib);
+  EXPECT_GT(CountBeats(lib, volts, middle, volts.size()), 20);
+}
+
 TEST(AllocationFailureTest, NoCallFailsAndTheAnalyserRecovers) {
-  const auto ecg = tavrin_test::MakeSyntheticBeats(250, 40.0);
+  const auto ecg = tavrin_test::MakeSyntheticBeats(250, 70.0);
   // Set-up makes about 80 allocations and the first 4000 samples about 720.
   for (long n = 0; n < 900; ++n) {
     SCOPED_TRACE(n);
@@ -51,8 +62,25 @@ TEST(AllocationFailureTest, NoCallFailsAndTheAnalyserRecovers) {
     TavrinMathLibInitFilter(lib);
     CountBeats(lib, ecg.volts, 0, 4000);
     allocationsUntilFailure = -1;
+    ExpectRecovery(lib, ecg.volts, 4000);
+    freeTavrinMathLib(lib);
+  }
+}
+
+// The host's reset rebuilds the filters mid-stream; any of its allocations
+// may fail.
+TEST(AllocationFailureTest, AFailedResetIsReportedAndTheNextOneRebuilds) {
+  const auto ecg = tavrin_test::MakeSyntheticBeats(250, 70.0);
+  for (long n = 0; n < 120; ++n) {
+    SCOPED_TRACE(n);
+    _TavrinMathLib* lib = createTavrinMathLib(250, 1500, 4);
+    ASSERT_NE(lib, nullptr);
+    TavrinMathLibInitFilter(lib);
+    ASSERT_GT(CountBeats(lib, ecg.volts, 0, 4000), 2);
+    allocationsUntilFailure = n;
     TavrinMathLibResetDataProcess(lib);
-    EXPECT_GT(CountBeats(lib, ecg.volts, 4000, ecg.volts.size()), 20);
+    allocationsUntilFailure = -1;
+    ExpectRecovery(lib, ecg.volts, 4000);
     freeTavrinMathLib(lib);
   }
 }

@@ -115,6 +115,7 @@ class BeatStepTest : public ::testing::Test {
     Access::integrData(lib).assign(static_cast<size_t>(s), 0.0);
     Access::windowPos(lib) = s + 25;
     Access::lastSampleIndex(lib) = static_cast<int>(raw.size()) - 1;
+    Access::trained(lib) = true;
     Access::refPeaks(lib).clear();
     Access::rPeaks(lib).clear();
     for (int k = 4; k >= 0; --k) {
@@ -161,7 +162,7 @@ TEST_F(BeatStepTest, TheLastRPeakIndexCountsDroppedSamplesIn64Bits) {
   Prepare(280);
   // Thirty days at 1000 Hz have gone through the buffer since training.
   const std::int64_t dropped = std::int64_t{30} * 24 * 3600 * 1000;
-  Access::samplesDroppedSinceTraining(lib) = dropped;
+  Access::samplesDropped(lib) = dropped;
   Step();
   ASSERT_TRUE(Accepted());
   EXPECT_EQ(lib.get_last_Rpeak_ind(), static_cast<double>(dropped + (s - 10)));

@@ -122,7 +122,7 @@ TEST_P(TrimTest, ShiftsPositionsAndReferencePeaksButNotRPeaks) {
   EXPECT_EQ(Access::refPeaks(lib)[1].index, 7200 - c.dropped);
   EXPECT_EQ(Access::rPeaks(lib)[0].index, 7010);
   EXPECT_EQ(Access::lastRpeakIndex(lib), 8000);
-  EXPECT_EQ(Access::samplesDroppedSinceTraining(lib), c.dropped);
+  EXPECT_EQ(Access::samplesDropped(lib), c.dropped);
   const size_t expectedSignal = c.signalsLoseValues ? c.signalSize - c.dropped : c.signalSize;
   for (auto* signal : {&Access::filteredData(lib), &Access::derivData(lib), &Access::integrData(lib)}) {
     ASSERT_EQ(signal->size(), expectedSignal);
@@ -388,8 +388,11 @@ struct LostSamplesCase {
   bool restarts;
 };
 
+// At 250 Hz the next hop's moving mean reads 26 samples back and its R-peak
+// search 35, from a first index that must stay above 0.
 const LostSamplesCase kLostSamplesCases[] = {
-    {"keeps_all_the_next_hop_reads", 26, false},
+    {"keeps_all_the_next_hop_reads", 36, false},
+    {"loses_the_first_r_peak_search_sample", 35, true},
     {"loses_one_integrated_neighbour", 25, true},
     {"loses_the_position_itself", 0, true},
     {"drops_past_the_position", -500, true},

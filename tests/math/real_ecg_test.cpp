@@ -12,6 +12,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "math/analyser_host.h"
@@ -325,9 +326,16 @@ INSTANTIATE_TEST_SUITE_P(Rates, ShortRecord, ::testing::ValuesIn(kRates), RateNa
 // How the host cuts the signal into blocks must not change what the analyser
 // reports. The first minutes of record 100 hold training, hundreds of beats,
 // a full RR histogram and thousands of trims of the sample buffer.
+enum class Outcome {
+  kExact,             // every call as with one-sample pushes; no restart
+  kExactUntilFlag,    // as kExact until the flag rises, if it does
+  kRealBeatsAndFlag,  // only real beats until the flag rises, which it must
+};
+
 struct BlockCase {
   int samplingRate;
   size_t blockSamples;
+  Outcome outcome = Outcome::kExact;
 };
 
 void PrintTo(const BlockCase& c, std::ostream* out) {
@@ -354,6 +362,18 @@ void ExpectSameBeat(const Results& actual, const Results& expected) {
   ExpectClose(actual.modeAmplitudePercent, expected.modeAmplitudePercent, "amplitude of mode");
   ExpectClose(actual.variationRangeS, expected.variationRangeS, "variation range");
   ExpectClose(actual.stressIndex, expected.stressIndex, "stress index");
+}
+
+// The beats a reference run reported after processing past previousTo and up
+// to processedTo, as [first, next); next is one past the last beat reported
+// up to processedTo.
+std::pair<std::vector<Beat>::const_iterator, std::vector<Beat>::const_iterator> BeatsBetween(
+    const Stream& reference, int64_t previousTo, int64_t processedTo) {
+  const auto isLater = [](int64_t to, const Beat& b) { return to < b.processedTo; };
+  const auto next =
+      std::upper_bound(reference.beats.begin(), reference.beats.end(), processedTo, isLater);
+  const auto isEarlier = [](const Beat& b, int64_t to) { return b.processedTo <= to; };
+  return {std::lower_bound(reference.beats.begin(), next, previousTo, isEarlier), next};
 }
 
 class BlockSize : public ::testing::TestWithParam<BlockCase> {
@@ -418,11 +438,7 @@ TEST_P(LargeBlocks, ShowTheLastBeatOfEachCall) {
   const auto check = [&](_TavrinMathLib* lib, int64_t processedTo) {
     ++calls;
     // The last beat of the one-hop run reported up to the same position.
-    const auto isLater = [](int64_t to, const Beat& b) { return to < b.processedTo; };
-    auto next =
-        std::upper_bound(reference.beats.begin(), reference.beats.end(), processedTo, isLater);
-    const auto isEarlier = [](const Beat& b, int64_t to) { return b.processedTo <= to; };
-    const auto first = std::lower_bound(reference.beats.begin(), next, previousTo, isEarlier);
+    const auto [first, next] = BeatsBetween(reference, previousTo, processedTo);
     const bool newBeats = first != next;
     if (next - first > 1) ++callsWithSeveralBeats;
     previousTo = processedTo;
@@ -438,5 +454,107 @@ TEST_P(LargeBlocks, ShowTheLastBeatOfEachCall) {
 constexpr BlockCase kLargeBlocks[] = {{250, 1000}, {500, 1000}, {1000, 1000}};
 
 INSTANTIATE_TEST_SUITE_P(Record100, LargeBlocks, ::testing::ValuesIn(kLargeBlocks), BlockName);
+
+// ---- Blocks up to the host's limit and beyond -----------------------------------
+
+// A host may push up to 15000 - hop - 1 samples at a time (14974, 14949 and
+// 14899 at 250, 500 and 1000 Hz). Within that limit a block of any size
+// gives, at each call, the last beat that one-sample pushes give up to the
+// same sample: the trims of big blocks drop only samples that no later step
+// reads. Only in a band just under the limit (samplingRate / 7 samples wide,
+// where the trim may have to drop samples that the next step still reads)
+// may the analyser restart instead, with the flag. At the limit and beyond
+// it restarts with the flag rather than report a beat that is not there.
+class BigBlocks : public BlockSize {
+ protected:
+  // Several full-buffer trims with the biggest blocks, and dozens of beats.
+  static size_t Samples(int rate) { return std::max<size_t>(80000, 120 * static_cast<size_t>(rate)); }
+
+  static const Stream& OneSampleAtATime(int rate) {
+    static std::map<int, Stream> runs;
+    auto found = runs.find(rate);
+    if (found == runs.end()) found = runs.emplace(rate, RunHost(Record(rate), rate, 1, Samples(rate))).first;
+    return found->second;
+  }
+};
+
+TEST_P(BigBlocks, ReportWhatOneSamplePushesReportOrRestartWithTheFlag) {
+  const BlockCase& c = GetParam();
+  const Stream& reference = OneSampleAtATime(c.samplingRate);
+  ASSERT_GT(reference.beats.size(), 40u);
+  ASSERT_FALSE(reference.corrupted);
+  const std::vector<int64_t> annotated = LoadReferenceBeats("mitdb100", c.samplingRate);
+
+  bool flagged = false;
+  size_t calls = 0, comparedBeats = 0;
+  int64_t previousTo = 0;
+  const auto check = [&](_TavrinMathLib* lib, int64_t processedTo) {
+    ++calls;
+    SCOPED_TRACE(testing::Message() << "call " << calls << ", processed to " << processedTo);
+    flagged = flagged || TavrinMathLibInitialSignalCorrupted(lib);
+    if (flagged) {
+      EXPECT_NE(c.outcome, Outcome::kExact) << "restarted within the host's limit";
+      return;
+    }
+    const bool detected = TavrinMathLibRRdetected(lib);
+    if (c.outcome == Outcome::kRealBeatsAndFlag) {
+      if (!detected) return;
+      // Trained on later samples than the reference run, so beats may differ
+      // from its; but each lies on an annotated beat of the record.
+      const double r = TavrinMathGetLastRpeakIndex(lib);
+      const auto near = std::lower_bound(annotated.begin(), annotated.end(),
+                                         static_cast<int64_t>(r - 0.15 * c.samplingRate));
+      EXPECT_TRUE(near != annotated.end() &&
+                  static_cast<double>(*near) <= r + 0.15 * c.samplingRate)
+          << "R-peak index " << r << " lies on no annotated beat";
+      ++comparedBeats;
+      return;
+    }
+    const auto [first, next] = BeatsBetween(reference, previousTo, processedTo);
+    previousTo = processedTo;
+    EXPECT_EQ(detected, first != next);
+    if (next == reference.beats.begin() || !detected) return;
+    // The last R position is a double in buffer coordinates, which differ
+    // with the trims: RR may differ in its last bits, and an RR jump of
+    // exactly a tenth may then count as an outlier in one run and not in the
+    // other, so the histograms are not compared.
+    const Results actual = ReadResults(lib);
+    const Results& expected = std::prev(next)->results;
+    EXPECT_EQ(actual.rPeakIndex, expected.rPeakIndex);
+    EXPECT_EQ(actual.heartRateBpm, expected.heartRateBpm);
+    ExpectClose(actual.rrMs, expected.rrMs, "RR");
+    ++comparedBeats;
+  };
+  RunHost(Record(c.samplingRate), c.samplingRate, c.blockSamples, Samples(c.samplingRate), check);
+  if (c.outcome == Outcome::kRealBeatsAndFlag) {
+    EXPECT_TRUE(flagged);
+  } else {
+    EXPECT_GT(comparedBeats, 0u);
+  }
+}
+
+// Every rate: block sizes across the whole range (among them those that once
+// retrained on trimmed signals, from about 15000 - 6 x rate up), the largest
+// that must be exact (15000 - hop - (rate / 7 + 1)), the band above it, the
+// limit itself and beyond.
+std::vector<BlockCase> BigBlockCases() {
+  std::vector<BlockCase> cases;
+  for (const int rate : {250, 500, 1000}) {
+    const size_t hop = static_cast<size_t>(rate / 10);
+    const size_t limit = 15000 - hop;  // the first size over the host's limit
+    const size_t exactUpTo = limit - static_cast<size_t>(rate / 7 + 1);
+    std::vector<size_t> sizes = {exactUpTo, exactUpTo + 1, limit - 1, limit, 20000, 30000};
+    for (size_t b = 97; b < exactUpTo; b += 613) sizes.push_back(b);
+    for (const size_t b : sizes) {
+      const Outcome outcome = b <= exactUpTo ? Outcome::kExact
+                              : b < limit    ? Outcome::kExactUntilFlag
+                                             : Outcome::kRealBeatsAndFlag;
+      cases.push_back({rate, b, outcome});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Record100, BigBlocks, ::testing::ValuesIn(BigBlockCases()), BlockName);
 
 }  // namespace

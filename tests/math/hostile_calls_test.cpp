@@ -1,0 +1,253 @@
+// The analyser under calls a careless or hostile host may make: samples far
+// outside any ECG range, data windows anywhere in the int range, and the
+// lifecycle calls in unusual orders. Whatever comes, the analyser reads
+// nothing outside its buffers, keeps each call's work in proportion to its
+// samples, and either goes on finding beats or says, with the corrupted-start
+// flag, that it started over.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "math/analyser_host.h"
+#include "math/synthetic_beats.h"
+#include "math/tavrin_math_testing.h"
+
+namespace {
+
+using Access = QVMath::Tavrin::MathLibTestAccess;
+using QVMath::Tavrin::MathLib;
+using tavrin_test::AnalyserPtr;
+using tavrin_test::MakeAnalyser;
+using tavrin_test::MakeSyntheticBeats;
+using tavrin_test::StreamInto;
+
+constexpr int kRate = 250;
+constexpr size_t kHop = kRate / 10;
+
+// ---- Hostile sample values -------------------------------------------------------
+
+struct HostileCase {
+  std::string name;
+  double volts;
+  size_t length;  // samples in a row, from 20 s on
+  bool restarts;  // the signals cannot stay finite: detection must start over
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<HostileCase> HostileCases() {
+  struct Value {
+    const char* name;
+    double volts;
+    bool restarts;
+  };
+  const Value values[] = {
+      {"nan", std::numeric_limits<double>::quiet_NaN(), true},
+      {"inf", std::numeric_limits<double>::infinity(), true},
+      {"minus_inf", -std::numeric_limits<double>::infinity(), true},
+      // Finite volts, infinite microvolts.
+      {"max_double", std::numeric_limits<double>::max(), true},
+      // Finite microvolts (1.7e308) that overflow in the filters.
+      {"huge", 1.7e302, true},
+      {"minus_huge", -1.7e302, true},
+      // Filtered values near 1e200, whose squared derivative overflows.
+      {"large", 1e200, true},
+      // Everything stays finite: the filters ring for a while, then settle.
+      {"big", 1e100, false},
+      {"denormal", std::numeric_limits<double>::denorm_min(), false},
+      {"zero", 0.0, false},
+  };
+  std::vector<HostileCase> cases;
+  for (const Value& v : values) {
+    for (const size_t length : {size_t{1}, size_t{25}, size_t{1000}}) {
+      cases.push_back({std::string(v.name) + "_x" + std::to_string(length), v.volts, length,
+                       v.restarts});
+    }
+  }
+  return cases;
+}
+
+class HostileValues : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileValues, RestartWithTheFlagOrGoOnFindingBeats) {
+  const HostileCase& c = GetParam();
+  auto ecg = MakeSyntheticBeats(kRate, 150.0);
+  const size_t from = 20 * kRate;
+  for (size_t i = from; i < from + c.length; ++i) ecg.volts[i] = c.volts;
+
+  AnalyserPtr lib = MakeAnalyser(kRate, 6 * kRate, 10);
+  MathLib& m = Access::Of(lib.get());
+  const std::vector<double> head(ecg.volts.begin(), ecg.volts.begin() + 100 * kRate);
+  const std::vector<double> tail(ecg.volts.begin() + 100 * kRate, ecg.volts.end());
+  StreamInto(lib.get(), head, kHop);
+  EXPECT_EQ(TavrinMathLibInitialSignalCorrupted(lib.get()), c.restarts);
+  for (const auto* signal : {&Access::filteredData(m), &Access::derivData(m),
+                             &Access::integrData(m)}) {
+    for (double x : *signal) ASSERT_TRUE(std::isfinite(x));
+  }
+
+  // Long after the hostile samples, beats come as before: about 35 in the
+  // last 50 s, at the R waves (counted from the restart, if there was one).
+  const auto beats = StreamInto(lib.get(), tail, kHop);
+  EXPECT_GE(beats.size(), 30u);
+  for (const auto& beat : beats) {
+    EXPECT_TRUE(std::isfinite(beat.heartRate));
+    EXPECT_TRUE(std::isfinite(beat.rrMs));
+    EXPECT_NEAR(beat.heartRate, 72.0, 5.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, HostileValues, ::testing::ValuesIn(HostileCases()),
+                         tavrin_test::CaseName());
+
+// ---- Data windows anywhere in the int range ---------------------------------------
+
+struct DataWindowCase {
+  const char* name;
+  int dataWindow;
+  bool findsBeats;  // a whole number of hops below the training window
+};
+
+const DataWindowCase kDataWindowCases[] = {
+    {"int_min", INT_MIN, false},
+    {"int_min_plus_15000", INT_MIN + 15000, false},
+    {"minus_a_billion", -1000000000, true},
+    {"minus_one", -1, false},
+    {"zero", 0, true},
+    {"training_window", 6 * kRate, true},
+    {"int_max", INT_MAX, false},
+};
+
+class DataWindows : public ::testing::TestWithParam<DataWindowCase> {};
+
+TEST_P(DataWindows, EachCallCostsWhatItsSamplesCost) {
+  const DataWindowCase& c = GetParam();
+  const auto ecg = MakeSyntheticBeats(kRate, 60.0);
+  AnalyserPtr lib = MakeAnalyser(kRate, c.dataWindow, 10);
+  const MathLib& m = Access::Of(lib.get());
+  size_t beats = 0;
+  for (size_t at = 0; at < ecg.volts.size(); at += kHop) {
+    const std::uint64_t before = Access::processingPasses(m);
+    TavrinMathLibPushData(lib.get(), ecg.volts.data() + at, kHop);
+    TavrinMathLibProcessDataArr(lib.get());
+    // One pass per hop, one to pass over the idle positions, and one more
+    // after a restart.
+    ASSERT_LE(Access::processingPasses(m) - before, 4u) << "at sample " << at;
+    if (TavrinMathLibRRdetected(lib.get())) ++beats;
+    TavrinMathLibSetRRchecked(lib.get());
+  }
+  if (c.findsBeats) {
+    EXPECT_GT(beats, 50u);
+    EXPECT_FALSE(TavrinMathLibInitialSignalCorrupted(lib.get()));
+  } else {
+    EXPECT_EQ(beats, 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, DataWindows, ::testing::ValuesIn(kDataWindowCases),
+                         tavrin_test::CaseName());
+
+// ---- The lifecycle calls in other orders ------------------------------------------
+
+// Calls a host makes between two stretches of signal.
+enum class Between { kClearInit, kClearReset, kInitTwice, kReset, kClearOnly };
+
+struct LifecycleCase {
+  const char* name;
+  Between calls;
+  bool beatsAfter;
+};
+
+const LifecycleCase kLifecycleCases[] = {
+    // After clearing, a new set-up starts detection over on the new samples.
+    {"clear_then_set_up", Between::kClearInit, true},
+    {"clear_then_reset", Between::kClearReset, true},
+    // A set-up mid-stream restarts the filters from zero state; detection
+    // goes on with what it learnt.
+    {"set_up_twice_mid_stream", Between::kInitTwice, true},
+    {"reset_mid_stream", Between::kReset, true},
+    // Without filters nothing is processed.
+    {"clear_only", Between::kClearOnly, false},
+};
+
+class Lifecycle : public ::testing::TestWithParam<LifecycleCase> {};
+
+TEST_P(Lifecycle, NothingReadsOutsideTheBufferAndDetectionResumes) {
+  const LifecycleCase& c = GetParam();
+  const auto ecg = MakeSyntheticBeats(kRate, 90.0);
+  AnalyserPtr lib = MakeAnalyser(kRate, 6 * kRate, 10);
+  MathLib& m = Access::Of(lib.get());
+  const std::vector<double> first(ecg.volts.begin(), ecg.volts.begin() + 30 * kRate);
+  const std::vector<double> second(ecg.volts.begin() + 30 * kRate, ecg.volts.end());
+  ASSERT_GT(StreamInto(lib.get(), first, kHop).size(), 10u);
+
+  switch (c.calls) {
+    case Between::kClearInit:
+      TavrinMathLibClearData(lib.get());
+      TavrinMathLibInitFilter(lib.get());
+      break;
+    case Between::kClearReset:
+      TavrinMathLibClearData(lib.get());
+      TavrinMathLibResetDataProcess(lib.get());
+      break;
+    case Between::kInitTwice:
+      TavrinMathLibInitFilter(lib.get());
+      TavrinMathLibInitFilter(lib.get());
+      break;
+    case Between::kReset:
+      TavrinMathLibResetDataProcess(lib.get());
+      break;
+    case Between::kClearOnly:
+      TavrinMathLibClearData(lib.get());
+      break;
+  }
+  // A processing call with nothing pushed since: no step may run on samples
+  // that are gone.
+  const size_t kept = Access::rawData(m).size();
+  TavrinMathLibProcessDataArr(lib.get());
+  if (kept == 0) {
+    EXPECT_TRUE(Access::filteredData(m).empty());
+  }
+  EXPECT_LE(Access::filteredData(m).size(), kept);
+
+  const auto beats = StreamInto(lib.get(), second, kHop);
+  if (c.beatsAfter) {
+    EXPECT_GT(beats.size(), 40u);
+  } else {
+    EXPECT_TRUE(beats.empty());
+  }
+  EXPECT_FALSE(TavrinMathLibInitialSignalCorrupted(lib.get()));
+  EXPECT_LE(Access::rawData(m).size(), 15000u);
+  for (const auto& beat : beats) EXPECT_NEAR(beat.heartRate, 72.0, 5.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, Lifecycle, ::testing::ValuesIn(kLifecycleCases),
+                         tavrin_test::CaseName());
+
+// A push before training that overflows the buffer drops samples nobody
+// processed; the R-peak indices still count samples of the host's stream.
+TEST(TrimBeforeTraining, KeepsTheRPeakIndexOnTheStream) {
+  const auto ecg = MakeSyntheticBeats(kRate, 120.0);
+  AnalyserPtr lib = MakeAnalyser(kRate, 6 * kRate, 10);
+  // 17500 samples: 2500 dropped, a whole number of hops, so training still
+  // meets its position.
+  const std::vector<double> first(ecg.volts.begin(), ecg.volts.begin() + 17500);
+  const std::vector<double> rest(ecg.volts.begin() + 17500, ecg.volts.end());
+  auto beats = StreamInto(lib.get(), first, first.size());
+  const auto more = StreamInto(lib.get(), rest, kHop);
+  beats.insert(beats.end(), more.begin(), more.end());
+  ASSERT_GT(beats.size(), 40u);
+  EXPECT_FALSE(TavrinMathLibInitialSignalCorrupted(lib.get()));
+  for (const auto& beat : beats) {
+    EXPECT_TRUE(std::binary_search(ecg.rPeaks.begin(), ecg.rPeaks.end(),
+                                   static_cast<long long>(beat.rPeakIndex)))
+        << "reported index " << beat.rPeakIndex << " is no R peak of the stream";
+  }
+}
+
+}  // namespace
