@@ -6,3 +6,6 @@ cd "$CI_ROOT"
 cmake --preset dev
 cmake --build --preset dev --target analyser_bench
 build/dev/bench/analyser_bench --benchmark_filter='RealTime|TrainingStep'
+# Parsing stays linear in the number of terms (fitted complexity printed).
+cmake --build --preset dev --target parser_bench
+build/dev/bench/parser_bench

@@ -115,8 +115,13 @@ class SectionList {
   ~SectionList() {
     for (IFilterCascade* s : sections) delete s;
   }
+  // Room is made before ownership moves, so a failed allocation leaves the
+  // section with the caller's pointer. Growth is geometric: a text of n
+  // terms parses in linear time.
   void Append(std::unique_ptr<IFilterCascade> section) {
-    sections.reserve(sections.size() + 1);
+    if (sections.size() == sections.capacity()) {
+      sections.reserve(sections.empty() ? 8 : 2 * sections.size());
+    }
     sections.push_back(section.release());
   }
   std::vector<IFilterCascade*> Release() { return std::exchange(sections, {}); }
