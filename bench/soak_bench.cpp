@@ -1,0 +1,109 @@
+// A day of synthetic ECG at 1000 Hz pushed in blocks of random size, from one
+// sample up to the largest block that must give exactly what one-sample
+// pushes give (14757 samples; bigger blocks up to the host's limit may
+// restart with the corrupted flag). A second analyser gets the same samples
+// one at a time. After every block call the first must report the last beat
+// the second reported up to the same sample: same R-peak index, same heart
+// rate. Run once by hand; it takes a few minutes.
+//
+//   soak_bench --benchmark_filter=Soak24hBlocks/86400   (/3600: an hour)
+//
+// Reported: mismatching calls and restarts (both must be 0), beats compared,
+// and the peak resident size after the first minute and at the end (kB).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "synthetic_ecg.h"
+#include "tavrin_utils.h"
+
+namespace {
+
+using AnalyserPtr = std::unique_ptr<_TavrinMathLib, decltype(&freeTavrinMathLib)>;
+
+AnalyserPtr MakeAnalyser(int samplingRate) {
+  AnalyserPtr lib(createTavrinMathLib(samplingRate, 6 * samplingRate, 50), &freeTavrinMathLib);
+  TavrinMathLibInitFilter(lib.get());
+  return lib;
+}
+
+double PeakResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
+  }
+  return 0.0;
+}
+
+struct Beat {
+  double rPeakIndex;
+  double heartRate;
+};
+
+void BM_Soak24hBlocks(benchmark::State& state) {
+  const int rate = 1000;
+  const int64_t samples = state.range(0) * rate;
+  const int64_t largestExactBlock = 14757;
+  double mismatches = 0.0, restarts = 0.0, compared = 0.0, calls = 0.0;
+  double peakAfterMinute = 0.0, peakAtEnd = 0.0;
+  for (auto _ : state) {
+    SyntheticEcg ecg;
+    synthetic_ecg_init(&ecg, rate, 72.0, 24u);
+    std::mt19937_64 rng(20261212);
+    std::uniform_int_distribution<int64_t> blockSize(1, largestExactBlock);
+    AnalyserPtr blocks = MakeAnalyser(rate);
+    AnalyserPtr single = MakeAnalyser(rate);
+    std::vector<double> block(static_cast<size_t>(largestExactBlock));
+    Beat lastSingle{-1.0, 0.0};
+    for (int64_t done = 0; done < samples;) {
+      const int64_t n = std::min(blockSize(rng), samples - done);
+      synthetic_ecg_fill(&ecg, block.data(), static_cast<size_t>(n));
+      bool singleFound = false;
+      for (int64_t i = 0; i < n; ++i) {
+        TavrinMathLibPushData(single.get(), &block[static_cast<size_t>(i)], 1);
+        TavrinMathLibProcessDataArr(single.get());
+        if (TavrinMathLibRRdetected(single.get())) {
+          lastSingle = {TavrinMathGetLastRpeakIndex(single.get()), TavrinMathLibGetHR(single.get())};
+          singleFound = true;
+          TavrinMathLibSetRRchecked(single.get());
+        }
+      }
+      TavrinMathLibPushData(blocks.get(), block.data(), static_cast<size_t>(n));
+      TavrinMathLibProcessDataArr(blocks.get());
+      calls += 1.0;
+      if (TavrinMathLibInitialSignalCorrupted(blocks.get())) restarts += 1.0;
+      const bool found = TavrinMathLibRRdetected(blocks.get());
+      if (found != singleFound) {
+        mismatches += 1.0;
+      } else if (found) {
+        compared += 1.0;
+        if (TavrinMathGetLastRpeakIndex(blocks.get()) != lastSingle.rPeakIndex ||
+            TavrinMathLibGetHR(blocks.get()) != lastSingle.heartRate) {
+          mismatches += 1.0;
+        }
+      }
+      TavrinMathLibSetRRchecked(blocks.get());
+      const int64_t before = done;
+      done += n;
+      if (before < 60 * rate && done >= 60 * rate) peakAfterMinute = PeakResidentKb();
+    }
+    peakAtEnd = PeakResidentKb();
+  }
+  state.counters["mismatches"] = mismatches;
+  state.counters["restarts"] = restarts;
+  state.counters["calls"] = calls;
+  state.counters["calls_with_beats_compared"] = compared;
+  state.counters["peak_rss_1min_kB"] = peakAfterMinute;
+  state.counters["peak_rss_end_kB"] = peakAtEnd;
+}
+BENCHMARK(BM_Soak24hBlocks)->Arg(3600)->Arg(86400)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
