@@ -7,10 +7,13 @@ function(tavrin_set_warnings target)
 endfunction()
 
 # Filter arithmetic is reproduced bit for bit across builds: no contraction of
-# a*b+c into fused multiply-add (iOS alone forms its section sums with FMA).
+# a*b+c into fused multiply-add, on any platform. The iOS framework's
+# second-order sections call std::fma for their two sums; those are its only
+# fused operations (tests/ios/fused_operations_check.cmake).
+set(TAVRIN_FP_FLAGS -ffp-contract=off)
 function(tavrin_set_fp_model target)
-  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT IOS)
-    target_compile_options(${target} PRIVATE -ffp-contract=off)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE ${TAVRIN_FP_FLAGS})
   endif()
 endfunction()
 

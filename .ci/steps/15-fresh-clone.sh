@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$CI_ROOT"
 source .ci/lib.sh
-ensure_packages git
+ensure_packages git clang-14
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-clone.XXXXXX")
 trap 'rm -rf "$work"' EXIT
