@@ -18,6 +18,7 @@
 #include "filters/filters_main.h"
 #include "filters/t_filter.h"
 #include "math/built_in_texts.h"
+#include "preinstalled/catalogue_store.h"
 #include "tavrin_utils.h"
 
 namespace {
