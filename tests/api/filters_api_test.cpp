@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/filter_fixtures.h"
 #include "tavrin_utils.h"
 
@@ -147,7 +148,7 @@ TEST_P(ErrorFlag, ClearedOnSuccessSetOnFailureWithNeutralResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Functions, ErrorFlag, ::testing::ValuesIn(kFlagCases),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         tavrin_test::CaseName());
 
 // Failed calls leave the objects as they were.
 TEST(FilterApi, FailedSetParamsAndAddFilterChangeNothing) {

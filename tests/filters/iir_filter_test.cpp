@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "filters/iir_filter.h"
+#include "support/case_name.h"
 #include "support/reference_iir.h"
 
 namespace {
@@ -59,7 +60,7 @@ TEST_P(ImpulseTable, GivesWorkedResponseAndRestartsAfterReset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sections, ImpulseTable, ::testing::ValuesIn(kImpulseCases),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         tavrin_test::CaseName());
 
 TEST(FullfilterCascade, StatesFollowTheRecurrence) {
   FullfilterCascade s(1.0, 2.0, 0.5, -1.0);

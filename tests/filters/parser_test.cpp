@@ -14,6 +14,7 @@
 #include "filters/filter_cascade.h"
 #include "filters/t_filter.h"
 #include "filters/t_filter_testing.h"
+#include "support/case_name.h"
 #include "support/filter_fixtures.h"
 #include "support/mini_json.h"
 
@@ -140,7 +141,7 @@ TEST_P(ParseTable, GivesGainAndSectionsWithLfAndCrLf) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ParseTable, ::testing::ValuesIn(kParseCases),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         tavrin_test::CaseName());
 
 TEST(Parser, GainIsWrittenOnlyWhenAGainLineIsFound) {
   EXPECT_EQ(Parse("Term 1:\n1, 1\n1, 1\n", 7.5).gain, 7.5);

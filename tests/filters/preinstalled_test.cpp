@@ -19,6 +19,7 @@
 #include "filters/t_filter.h"
 #include "math/built_in_texts.h"
 #include "preinstalled/catalogue_store.h"
+#include "support/handles.h"
 #include "tavrin_utils.h"
 
 namespace {
@@ -33,20 +34,8 @@ constexpr const char* kDirectory = "preinstalled/resources/";
 constexpr int kEntries = 151;
 constexpr double kPi = 3.14159265358979323846;
 
-struct FilterDeleter {
-  void operator()(TFilterHandle* f) const {
-    bool error;
-    delete_TFilter(f, &error);
-  }
-};
-struct ListDeleter {
-  void operator()(TFilterListHandle* l) const {
-    bool error;
-    delete_TFilterList(l, &error);
-  }
-};
-using FilterPtr = std::unique_ptr<TFilterHandle, FilterDeleter>;
-using ListPtr = std::unique_ptr<TFilterListHandle, ListDeleter>;
+using tavrin_test::FilterPtr;
+using tavrin_test::ListPtr;
 
 _FilterParam Param(int kind, int rate, double frequency) {
   _FilterParam p{};

@@ -8,9 +8,10 @@
 #include <random>
 #include <vector>
 
-#include "math/analyser_host.h"
-#include "math/synthetic_beats.h"
 #include "math/tavrin_math_testing.h"
+#include "support/analyser_host.h"
+#include "support/case_name.h"
+#include "support/synthetic_beats.h"
 
 namespace {
 
@@ -415,22 +416,22 @@ TEST(HistogramTimingTest, FirstComputedAtTheBeatAfterTheSeriesIsFull) {
   const auto ecg = tavrin_test::MakeSyntheticBeats(250, 40.0);
   tavrin_test::AnalyserPtr lib = tavrin_test::MakeAnalyser(250, 1500, n);
   MathLib& m = Access::Of(lib.get());
-  int accepted = 0;
-  for (size_t at = 0; at < ecg.volts.size() && accepted <= n; at += 25) {
-    TavrinMathLibPushData(lib.get(), ecg.volts.data() + at, 25);
-    TavrinMathLibProcessDataArr(lib.get());
-    if (!m.RR_detected()) continue;
-    ++accepted;
-    m.set_RR_checked();
-    if (accepted <= n) {
-      EXPECT_EQ(m.getModa(), 0.0) << "beat " << accepted;
-      EXPECT_EQ(Access::rrHistory(m).size(), static_cast<size_t>(accepted));
+  std::vector<size_t> seriesAtBeat;
+  const auto readSeries = [&](_TavrinMathLib*, std::int64_t) {
+    if (m.RR_detected()) seriesAtBeat.push_back(Access::rrHistory(m).size());
+  };
+  const auto run = tavrin_test::RunHost(lib.get(), ecg.volts, 25, readSeries);
+  ASSERT_GT(run.beats.size(), static_cast<size_t>(n));
+  for (int k = 0; k <= n; ++k) {
+    SCOPED_TRACE(testing::Message() << "beat " << k + 1);
+    if (k < n) {
+      EXPECT_EQ(run.beats[k].results.modeS, 0.0);
+      EXPECT_EQ(seriesAtBeat[k], static_cast<size_t>(k + 1));
     } else {
-      EXPECT_GT(m.getModa(), 0.0);
-      EXPECT_EQ(Access::rrHistory(m).size(), static_cast<size_t>(n));
+      EXPECT_GT(run.beats[k].results.modeS, 0.0);
+      EXPECT_EQ(seriesAtBeat[k], static_cast<size_t>(n));
     }
   }
-  EXPECT_EQ(accepted, n + 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "math/tavrin_math_testing.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -45,9 +46,7 @@ TEST_P(HistogramTest, DerivesModeAmplitudeRangeAndStressIndex) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Series, HistogramTest, ::testing::ValuesIn(kHistogramCases),
-                         [](const ::testing::TestParamInfo<HistogramCase>& p) {
-                           return std::string(p.param.name);
-                         });
+                         tavrin_test::CaseName());
 
 TEST(HistogramTest, WorkedExamples) {
   MathLib lib(250, 1500, 9);

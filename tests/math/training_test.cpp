@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "math/tavrin_math_testing.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -99,9 +100,7 @@ TEST_P(StatisticsTest, MergesSlidesAndRecomputes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StatisticsTest, ::testing::ValuesIn(kStatisticsCases),
-                         [](const ::testing::TestParamInfo<StatisticsCase>& p) {
-                           return std::string(p.param.name);
-                         });
+                         tavrin_test::CaseName());
 
 TEST(StatisticsTest, SumsInListOrder) {
   MathLib lib(250, 1500, 10);
@@ -147,9 +146,7 @@ TEST_P(FinderTest, FindsTheFirstExtremeWithinLimits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, FinderTest, ::testing::ValuesIn(kFinderCases),
-                         [](const ::testing::TestParamInfo<FinderCase>& p) {
-                           return std::string(p.param.name);
-                         });
+                         tavrin_test::CaseName());
 
 // ---- Training ---------------------------------------------------------------------------
 
@@ -277,9 +274,7 @@ TEST_P(PolarityTest, VotesOverTheThreeNewestPeaks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Votes, PolarityTest, ::testing::ValuesIn(kPolarityCases),
-                         [](const ::testing::TestParamInfo<PolarityCase>& p) {
-                           return std::string(p.param.name);
-                         });
+                         tavrin_test::CaseName());
 
 TEST_F(TrainingTest, InvertedOnceStaysInvertedThroughAnUprightTraining) {
   Access::inverted(lib) = true;

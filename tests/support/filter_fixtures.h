@@ -1,14 +1,14 @@
 #ifndef TAVRIN_TESTS_SUPPORT_FILTER_FIXTURES_H
 #define TAVRIN_TESTS_SUPPORT_FILTER_FIXTURES_H
 
-// Shared pieces of the filter tests: owning handles for the C interface, the
+// Shared pieces of the filter tests: filters and lists made from texts, the
 // analyser's 250 Hz texts and helpers to read a parse result.
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "math/built_in_texts.h"
+#include "support/handles.h"
 #include "tavrin_utils.h"
 
 namespace tavrin_test {
@@ -20,15 +20,6 @@ inline constexpr const char* kBandStop250 = QVMath::Tavrin::builtInTextsFor(250)
 inline const char kHighPass0p1At1000[] =
     "K = .9993718788097059\n\nTerm 1:\n1, -1\n1, -.9993718787787191\n\nTerm 2:\n1, -2., 1\n"
     "1, -1.999371484180516, .9993718788406927\n";
-
-struct FilterDeleter {
-  void operator()(TFilterHandle* f) const { delete_TFilter(f, nullptr); }
-};
-struct ListDeleter {
-  void operator()(TFilterListHandle* l) const { delete_TFilterList(l, nullptr); }
-};
-using FilterPtr = std::unique_ptr<TFilterHandle, FilterDeleter>;
-using ListPtr = std::unique_ptr<TFilterListHandle, ListDeleter>;
 
 inline std::vector<char> Buffer(const std::string& text);
 
