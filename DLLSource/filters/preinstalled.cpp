@@ -1,10 +1,3 @@
-// GCC 12 reports std::function members inside <regex> as maybe-uninitialized
-// when it inlines the regex compiler (with sanitizers, at -O2): a false
-// positive within the standard headers, silenced for their lines only.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 #include "filters/preinstalled.h"
 
 #include <cstddef>
@@ -12,9 +5,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 // Hosts pass _FilterParam by value and in arrays; every build lays it out alike.
 static_assert(offsetof(_FilterParam, kind) == 0, "_FilterParam.kind at offset 0");
