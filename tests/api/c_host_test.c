@@ -43,7 +43,9 @@ struct Function {
   const char* name;
   AnyFunction address;
 };
+/* clang-format off */
 #define FUNCTION(f) {#f, (AnyFunction)f}
+/* clang-format on */
 
 enum { kMaxDeclared = 64, kMaxName = 64 };
 
@@ -123,7 +125,8 @@ static void check_every_function(void) {
     CHECK(functions[i].address != NULL);
     for (j = 0; j < i; ++j) CHECK(functions[j].address != functions[i].address);
     for (j = 0; j < declaredCount; ++j) found += strcmp(declared[j], functions[i].name) == 0;
-    if (found != 1) fprintf(stderr, "%s: declared %d times in the header\n", functions[i].name, found);
+    if (found != 1)
+      fprintf(stderr, "%s: declared %d times in the header\n", functions[i].name, found);
     CHECK(found == 1);
   }
 }
@@ -207,7 +210,8 @@ int main(void) {
   const double differenced[3] = {0.25, -0.25, 0.0};
   TFilter_SetParams(filter, difference, &error);
   CHECK(!error);
-  for (int i = 0; i < 3; ++i) CHECK(TFilter_Filter(filter, i == 0 ? 1.0 : 0.0, &error) == differenced[i]);
+  for (int i = 0; i < 3; ++i)
+    CHECK(TFilter_Filter(filter, i == 0 ? 1.0 : 0.0, &error) == differenced[i]);
   TFilter_ClearParams(filter, &error);
   CHECK(!error && TFilter_Filter(filter, 3.0, &error) == 3.0);
 

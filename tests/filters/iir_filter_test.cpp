@@ -1,13 +1,14 @@
 // Sections and the IIR filter: worked impulse responses, state handling, and
 // bit-for-bit agreement with an independent restatement of the recurrences.
 
+#include "filters/iir_filter.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <random>
 #include <vector>
 
-#include "filters/iir_filter.h"
 #include "support/case_name.h"
 #include "support/reference_iir.h"
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <cmath>
+#include <ostream>
 #include <random>
 #include <regex>
 #include <string>
@@ -77,6 +77,7 @@ struct ParseCase {
 };
 
 // Each text is also parsed with CR LF line ends; the result must not change.
+// clang-format off
 const ParseCase kParseCases[] = {
     {"worked_example", tavrin_test::kHighPass0p1At1000, .9993718788097059,
      {{1, -1.0, 0.0, -.9993718787787191, 0.0},
@@ -124,6 +125,7 @@ const ParseCase kParseCases[] = {
      {{2, 0.3, 0.7, 1.0, -0.2}}},
     {"empty_text", "", 0.0, {}},
 };
+// clang-format on
 
 // Test names carry the case's name; print nothing else of it.
 void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }

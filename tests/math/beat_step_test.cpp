@@ -27,6 +27,7 @@ struct TimingCase {
   double weight;
 };
 
+// clang-format off
 const TimingCase kTimingCases[] = {
     {-1.0, -8.0},          {0.0, -8.0},  {0.4, -8.0},   {std::nextafter(0.4, 1.0), -10.2},
     {0.9, -10.2},          {std::nextafter(0.9, 1.0), -8.0},
@@ -34,6 +35,7 @@ const TimingCase kTimingCases[] = {
     {1.85, -0.8},          {std::nextafter(2.0, 0.0), -0.8},
     {2.0, 0.0},            {7.0, 0.0},   {kNaN, 0.0},
 };
+// clang-format on
 
 class TimingWeightTest : public ::testing::TestWithParam<TimingCase> {};
 
@@ -342,6 +344,7 @@ struct MissedBeatCase {
   std::vector<int> inserted;
 };
 
+// clang-format off
 const MissedBeatCase kMissedBeatCases[] = {
     {300, {}},
     {301, {2200}},
@@ -350,6 +353,7 @@ const MissedBeatCase kMissedBeatCases[] = {
     {699, {2200, 2400}},
     {700, {2200, 2400, 2600}},
 };
+// clang-format on
 
 class MissedBeatTest : public BeatStepTest, public ::testing::WithParamInterface<MissedBeatCase> {};
 

@@ -59,6 +59,7 @@ struct ToneCase {
   double tolerance;
 };
 
+// clang-format off
 const ToneCase kToneCases[] = {
     {250, 5.0, 1.0 / std::sqrt(2.0), 2e-3},   {250, 15.0, 1.0 / std::sqrt(2.0), 2e-3},
     {500, 5.0, 1.0 / std::sqrt(2.0), 2e-3},   {500, 15.0, 1.0 / std::sqrt(2.0), 2e-3},
@@ -66,6 +67,7 @@ const ToneCase kToneCases[] = {
     {250, 50.0, 0.0, 1e-5},                   {500, 50.0, 0.0, 1e-5},
     {1000, 50.0, 0.0, 1e-5},                  {250, 0.0, 0.0, 1e-6},  // a constant decays
 };
+// clang-format on
 
 class ToneTest : public ::testing::TestWithParam<ToneCase> {};
 
@@ -113,12 +115,12 @@ struct DerivativeCase {
 };
 
 const DerivativeCase kDerivativeCases[] = {
-    {"ramp", {0, 1, 2, 3, 4}, 1.5625},  // (10 / 8)^2
-    {"newest_counts_twice", {0, 0, 0, 0, 1}, 0.0625},  // (2 / 8)^2
+    {"ramp", {0, 1, 2, 3, 4}, 1.5625},                       // (10 / 8)^2
+    {"newest_counts_twice", {0, 0, 0, 0, 1}, 0.0625},        // (2 / 8)^2
     {"next_newest_counts_once", {0, 0, 0, 1, 0}, 0.015625},  // (1 / 8)^2
     {"middle_takes_no_part", {0, 0, 1e6, 0, 0}, 0.0},
     {"fourth_newest_counts_once_negated", {0, 8, 0, 0, 0}, 1.0},  // (-8 / 8)^2
-    {"oldest_counts_twice_negated", {1, 0, 0, 0, 0}, 0.0625},  // (-2 / 8)^2
+    {"oldest_counts_twice_negated", {1, 0, 0, 0, 0}, 0.0625},     // (-2 / 8)^2
     // 2e16 + 1 rounds to 2e16 before 2e16 is taken away: 0, where taking
     // f[n-3] away first would leave 1 and give (1 / 8)^2.
     {"sums_in_order", {0, 2e16, 0, 1, 1e16}, 0.0},

@@ -21,6 +21,7 @@ struct HistogramCase {
 // amplitude that bin's share of the series in %, the range runs from the
 // smallest value of the lowest counted bin to the largest of the highest, and
 // the stress index is amplitude / (2 range mode).
+// clang-format off
 const HistogramCase kHistogramCases[] = {
     // 700 lies on an edge and 1310 above the last one; bin 12 holds one value.
     // Bins 6, 7 and 10 hold two values each: the first of them is the mode;
@@ -34,6 +35,7 @@ const HistogramCase kHistogramCases[] = {
     {"all_on_edges_or_outside", {400, 1300, 350, 1400}, 0.425, 0.0, 0.0, 7.0},
     {"single_values_count_as_empty", {610, 720, 830}, 0.425, 0.0, 0.0, 7.0},
 };
+// clang-format on
 
 class HistogramTest : public ::testing::TestWithParam<HistogramCase> {};
 

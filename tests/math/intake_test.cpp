@@ -145,6 +145,7 @@ struct DispatchCase {
 };
 
 // At 250 Hz: a hop is 25 samples and training runs at position 1500.
+// clang-format off
 const DispatchCase kDispatchCases[] = {
     {1500, 1500, 1475, false, false},  // 1500 samples: no step yet
     {1500, 1501, 1500, true, false},   // the 1501st sample lets the training step run
@@ -153,6 +154,7 @@ const DispatchCase kDispatchCases[] = {
     {1510, 1510, 1485, false, false},
     {1510, 1511, 0, false, true},  // position 1510 misses training: restart
 };
+// clang-format on
 
 class DispatchTest : public ::testing::TestWithParam<DispatchCase> {};
 

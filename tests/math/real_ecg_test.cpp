@@ -360,7 +360,7 @@ class BlockSize : public ::testing::TestWithParam<BlockCase> {
     auto found = runs.find(rate);
     if (found == runs.end()) {
       found = runs.emplace(rate, RunRecord(Record(rate), rate, static_cast<size_t>(rate / 10),
-                                         Samples(rate)))
+                                           Samples(rate)))
                   .first;
     }
     return found->second;
@@ -441,7 +441,8 @@ class BigBlocks : public BlockSize {
   static const HostRun& OneSampleAtATime(int rate) {
     static std::map<int, HostRun> runs;
     auto found = runs.find(rate);
-    if (found == runs.end()) found = runs.emplace(rate, RunRecord(Record(rate), rate, 1, Samples(rate))).first;
+    if (found == runs.end())
+      found = runs.emplace(rate, RunRecord(Record(rate), rate, 1, Samples(rate))).first;
     return found->second;
   }
 };

@@ -61,6 +61,7 @@ struct StatisticsCase {
   double meanValue, sdValue, meanInterval, sdInterval, heartRate;
 };
 
+// clang-format off
 const StatisticsCase kStatisticsCases[] = {
     {"one_peak", false, {{100, 5.0}}, 1, {100}, 1, 0.0, 0.0, 0.0, 0.0, 0.0},
     {"population_form", true, {{0, 1.0}, {250, 2.0}, {500, 3.0}}, 0, {0, 250, 500}, 0,
@@ -80,6 +81,7 @@ const StatisticsCase kStatisticsCases[] = {
      {{0, 1.0}, {250, 1.0}, {500, 1.0}, {750, 1.0}, {1000, 3.0}, {1040, 2.0}}, 6,
      {0, 250, 500, 750, 1000}, 5, 1.4, 0.8, 250.0, 0.0, 60.0},
 };
+// clang-format on
 
 class StatisticsTest : public ::testing::TestWithParam<StatisticsCase> {};
 

@@ -1,9 +1,9 @@
 #ifndef TAVRIN_TESTS_SUPPORT_CASE_NAME_H
 #define TAVRIN_TESTS_SUPPORT_CASE_NAME_H
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace tavrin_test {
 
