@@ -57,14 +57,13 @@ TEST(AllocationFailureTest, NoCallFailsAndTheAnalyserRecovers) {
   // Set-up makes about 80 allocations and the first 4000 samples about 720.
   for (long n = 0; n < 900; ++n) {
     SCOPED_TRACE(n);
-    _TavrinMathLib* lib = createTavrinMathLib(250, 1500, 4);
+    tavrin_test::AnalyserPtr lib(createTavrinMathLib(250, 1500, 4));
     ASSERT_NE(lib, nullptr);
     allocationsUntilFailure = n;
-    TavrinMathLibInitFilter(lib);
-    CountBeats(lib, ecg.volts, 0, 4000);
+    TavrinMathLibInitFilter(lib.get());
+    CountBeats(lib.get(), ecg.volts, 0, 4000);
     allocationsUntilFailure = -1;
-    ExpectRecovery(lib, ecg.volts, 4000);
-    freeTavrinMathLib(lib);
+    ExpectRecovery(lib.get(), ecg.volts, 4000);
   }
 }
 
@@ -74,15 +73,13 @@ TEST(AllocationFailureTest, AFailedResetIsReportedAndTheNextOneRebuilds) {
   const auto ecg = tavrin_test::MakeSyntheticBeats(250, 70.0);
   for (long n = 0; n < 120; ++n) {
     SCOPED_TRACE(n);
-    _TavrinMathLib* lib = createTavrinMathLib(250, 1500, 4);
+    tavrin_test::AnalyserPtr lib = tavrin_test::MakeAnalyser(250, 1500, 4);
     ASSERT_NE(lib, nullptr);
-    TavrinMathLibInitFilter(lib);
-    ASSERT_GT(CountBeats(lib, ecg.volts, 0, 4000), 2u);
+    ASSERT_GT(CountBeats(lib.get(), ecg.volts, 0, 4000), 2u);
     allocationsUntilFailure = n;
-    TavrinMathLibResetDataProcess(lib);
+    TavrinMathLibResetDataProcess(lib.get());
     allocationsUntilFailure = -1;
-    ExpectRecovery(lib, ecg.volts, 4000);
-    freeTavrinMathLib(lib);
+    ExpectRecovery(lib.get(), ecg.volts, 4000);
   }
 }
 

@@ -82,7 +82,9 @@ class ScoreTest : public ::testing::TestWithParam<ScoreCase> {};
 TEST_P(ScoreTest, MatchesTheWorkedScore) {
   const ScoreCase& c = GetParam();
   MathLib lib(250, 1500, 10);
-  Access::integrData(lib) = {0.0, 3.0, 5.0, 2.0};
+  const double integrated[] = {0.0, 3.0, 5.0, 2.0};
+  Access::integrData(lib).assign(4, 0.0);
+  for (int k = 0; k < 4; ++k) Access::integrData(lib)[k] = integrated[k];
   Access::lastRpeakPos(lib) = c.lastRpeakPos;
   Access::meanPeakInterval(lib) = c.meanPeakInterval;
   Access::meanPeakValue(lib) = 4.0;

@@ -134,8 +134,8 @@ TEST_P(DerivativeTest, MatchesTheWorkedValue) {
   const DerivativeCase& c = GetParam();
   MathLib lib(250, 1500, 10);
   auto& filtered = Access::filteredData(lib);
-  filtered = {c.f[0], c.f[1], c.f[2], c.f[3], c.f[4]};
-  filtered.resize(1500, 0.0);  // the training window
+  filtered.assign(1500, 0.0);  // the training window
+  for (int k = 0; k < 5; ++k) filtered[k] = c.f[k];
   Access::differentiateData(lib);
   EXPECT_EQ(Access::derivData(lib)[4], c.derivative);
 }
