@@ -16,27 +16,23 @@
 #include <string>
 #include <vector>
 
+#include "support/analyser_host.h"
 #include "support/ecg_records.h"
 #include "synthetic_ecg.h"
 #include "tavrin_utils.h"
 
 namespace {
 
-using AnalyserPtr = std::unique_ptr<_TavrinMathLib, decltype(&freeTavrinMathLib)>;
+using tavrin_test::AnalyserPtr;
 
 AnalyserPtr MakeAnalyser(int samplingRate) {
-  AnalyserPtr lib(createTavrinMathLib(samplingRate, 6 * samplingRate, 50), &freeTavrinMathLib);
-  TavrinMathLibInitFilter(lib.get());
-  return lib;
+  return tavrin_test::MakeAnalyser(samplingRate, 6 * samplingRate, 50);
 }
 
 // Reads the new-beat flag and the results as a host does after a process call.
 void ReadResults(_TavrinMathLib* lib) {
   if (!TavrinMathLibRRdetected(lib)) return;
-  benchmark::DoNotOptimize(TavrinMathGetLastRpeakIndex(lib));
-  benchmark::DoNotOptimize(TavrinMathLibGetRR(lib));
-  benchmark::DoNotOptimize(TavrinMathLibGetHR(lib));
-  benchmark::DoNotOptimize(TavrinMathLibGetPressureIndex(lib));
+  benchmark::DoNotOptimize(tavrin_test::ReadResults(lib));
   TavrinMathLibSetRRchecked(lib);
 }
 
@@ -65,11 +61,7 @@ void BM_RealTime(benchmark::State& state) {
   const size_t hop = static_cast<size_t>(rate / 10);
   for (auto _ : state) {
     AnalyserPtr lib = MakeAnalyser(rate);
-    for (size_t start = 0; start < volts->size(); start += hop) {
-      TavrinMathLibPushData(lib.get(), volts->data() + start, std::min(hop, volts->size() - start));
-      TavrinMathLibProcessDataArr(lib.get());
-      ReadResults(lib.get());
-    }
+    benchmark::DoNotOptimize(tavrin_test::RunHost(lib.get(), *volts, hop).beats.data());
   }
   const double recordSeconds = static_cast<double>(volts->size()) / rate;
   state.counters["x_realtime"] =
@@ -99,7 +91,7 @@ void BM_TrainingStep(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
   }
 
-  // One whole run, timing every call.
+  // One whole run, timing every processing call on its own.
   AnalyserPtr lib = MakeAnalyser(rate);
   double worst = 0.0, secondWorst = 0.0, worstAtS = 0.0;
   for (size_t start = 0; start < volts->size(); start += hop) {

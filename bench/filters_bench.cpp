@@ -7,18 +7,14 @@
 #include <cmath>
 #include <vector>
 
+#include "math/built_in_texts.h"
 #include "tavrin_utils.h"
 
 namespace {
 
-char kBandPass250[] =
-    "K = 1.33592000278565e-02\n\nTerm 1:\n1, 0, -1\n1, -1.879593595875511, .8987098877918256\n\n"
-    "Term 2:\n1, 0, -1\n1, -1.681353856955224, .7798921439604281\n\n";
-char kBandStop250[] =
-    "K = .7772465214002013\n\nTerm 1:\n1, -.6229461048516326, 1\n1, -.553076317436604, "
-    ".7756795110496131\n\nTerm 2:\n1, -.6229461048516326, 1\n1, -.7761052863407526, "
-    ".8864613561414462\n\nTerm 3:\n1, -.6229461048516326, 1\n1, -.3834867214376695, "
-    ".87856456049114\n\n";
+// The filters copy their text and never write to it.
+char* const kBandPass250 = const_cast<char*>(QVMath::Tavrin::builtInTextsFor(250)->bandPass);
+char* const kBandStop250 = const_cast<char*>(QVMath::Tavrin::builtInTextsFor(250)->bandStop);
 
 constexpr int kBlock = 4096;
 

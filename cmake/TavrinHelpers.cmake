@@ -37,8 +37,20 @@ function(tavrin_add_gtest name)
   endif()
   # Listing the tests runs the program; under an emulator (Wine) its first
   # start can take far longer than the default five seconds.
+  list(GET ARG_LABELS 0 _first_label)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS "${ARG_LABELS}")
+    PROPERTIES LABELS "${_first_label}")
+  # gtest_discover_tests passes a property's list on as separate words, so
+  # several labels are set by a file CTest reads after the discovered tests.
+  list(LENGTH ARG_LABELS _label_count)
+  if(_label_count GREATER 1)
+    set(_labels_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+    file(WRITE "${_labels_file}"
+      "if(${name}_TESTS)\n"
+      "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_labels_file}")
+  endif()
 endfunction()

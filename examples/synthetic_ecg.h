@@ -1,6 +1,6 @@
 /*
- * A synthetic single-lead ECG for the example host, the benchmarks and the
- * tests. Compiles as C99 and as C++.
+ * A synthetic single-lead ECG for the example host and the analyser's
+ * benchmarks. Compiles as C99 and as C++.
  *
  * Every beat is a sum of five Gaussian waves (P, Q, R, S, T) placed around its
  * R wave. Beats follow each other at an RR interval that breathing stretches

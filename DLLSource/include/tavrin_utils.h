@@ -63,8 +63,6 @@
 #  define TAVRIN_CALL __cdecl
 #  if defined(TAVRIN_BUILDING_LIBRARY)
 #    define TAVRIN_API __declspec(dllexport)
-#  elif defined(TAVRIN_STATIC)
-#    define TAVRIN_API
 #  else
 #    define TAVRIN_API __declspec(dllimport)
 #  endif

@@ -41,8 +41,8 @@
 }
 
 - (void)pushData:(NSArray*)samples {
-  /* The analyser takes an int count. A larger array is not pushed rather than
-   * cut to its low 32 bits. */
+  /* The samples are counted in an int (the C function takes a size_t). A
+   * larger array is not pushed rather than cut to its low 32 bits. */
   const NSUInteger count = [samples count];
   if (count == 0 || count > (NSUInteger)INT32_MAX) {
     return;

@@ -100,7 +100,7 @@ class MathLib {
   void pushData(const SampleArray& samples);
   void processDataArr();
 
-  // Filter chain, restart and front end over the training window.
+  // Filter chain and restart.
   void initFilter();
   void resetDataProcess();
 
@@ -219,7 +219,8 @@ class MathLib {
   std::uint64_t processingPasses;
 };
 
-// The current local date and time as "%Y-%m-%d-%X".
+// The current local date and time as "%Y-%m-%d-%X". The library itself never
+// calls it; it stays as part of the analyser module's interface.
 std::string currentDateTime();
 
 }  // namespace QVMath::Tavrin

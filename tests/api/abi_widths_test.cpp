@@ -1,8 +1,9 @@
-// Widths of what crosses the C boundary. int, bool, double and the layout of
-// _FilterParam are the same in every build of the library; pointers, handles
-// and the push count (size_t) are 64-bit in the 64-bit builds and 32-bit in
-// tavrin_utils-x86.dll. TAVRIN_POINTER_BITS is the width the build is made
-// for.
+// Widths of what crosses the C boundary. int, bool and double are the same
+// in every build of the library; pointers, handles and the push count
+// (size_t) are 64-bit in the 64-bit builds and 32-bit in tavrin_utils-x86.dll.
+// TAVRIN_POINTER_BITS is the width the build is made for. The layout of
+// _FilterParam is checked at compile time, as a C host compiles it, in
+// c_host_test.c.
 
 #include <gtest/gtest.h>
 
@@ -35,13 +36,6 @@ const Width kWidths[] = {
     {"filter list handle", sizeof(TFilterListHandle*), kPointerBytes},
     {"analyser handle", sizeof(_TavrinMathLib*), kPointerBytes},
     {"push count (size_t)", sizeof(std::size_t), kPointerBytes},
-    {"_FilterParam", sizeof(_FilterParam), 16},
-    {"_FilterParam::kind", sizeof(_FilterParam::kind), 1},
-    {"_FilterParam::samplingRate", sizeof(_FilterParam::samplingRate), 4},
-    {"_FilterParam::frequency", sizeof(_FilterParam::frequency), 8},
-    {"offset of kind", offsetof(_FilterParam, kind), 0},
-    {"offset of samplingRate", offsetof(_FilterParam, samplingRate), 4},
-    {"offset of frequency", offsetof(_FilterParam, frequency), 8},
 };
 
 // Test names and failure messages show the name, not the bytes.
@@ -62,14 +56,6 @@ INSTANTIATE_TEST_SUITE_P(CBoundary, AbiWidth, ::testing::ValuesIn(kWidths),
                            }
                            return name;
                          });
-
-// A record array filled by the library is read with this stride and these
-// offsets by a host: the records must follow each other without gaps.
-TEST(AbiWidthArray, FilterParamArrayHasNoPadding) {
-  _FilterParam records[2] = {};
-  EXPECT_EQ(reinterpret_cast<const char*>(&records[1]) - reinterpret_cast<const char*>(&records[0]),
-            16);
-}
 
 // Doubles are IEEE 754 double precision and every operation rounds to double:
 // no wider intermediate format (the 32-bit x86 build does its arithmetic in

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "math/tavrin_math_testing.h"
+#include "support/case_name.h"
 #include "tavrin_utils.h"
 
 namespace {
@@ -31,9 +32,7 @@ class NullGetterTest : public ::testing::TestWithParam<NullGetterCase> {};
 TEST_P(NullGetterTest, ReturnsZero) { EXPECT_EQ(GetParam().getter(nullptr), 0.0); }
 
 INSTANTIATE_TEST_SUITE_P(Getters, NullGetterTest, ::testing::ValuesIn(kNullGetterCases),
-                         [](const ::testing::TestParamInfo<NullGetterCase>& p) {
-                           return std::string(p.param.name);
-                         });
+                         tavrin_test::CaseName());
 
 TEST(NullHandleTest, FlagsAndOperationsDoNothing) {
   EXPECT_TRUE(TavrinMathLibInitialSignalCorrupted(nullptr));

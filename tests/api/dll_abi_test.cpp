@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
+
 namespace {
 
 constexpr const char* kDll = "tavrin_utils-x86.dll";
@@ -200,9 +202,7 @@ TEST_P(DllCall, CallerRemovesTheArguments) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFunctions, DllCall, ::testing::ValuesIn(kCalls),
-                         [](const ::testing::TestParamInfo<Call>& param) {
-                           return std::string(param.param.name);
-                         });
+                         tavrin_test::CaseName());
 
 #endif  // __i386__
 

@@ -3,11 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/filter_fixtures.h"
 #include "tavrin_utils.h"
 
@@ -147,7 +148,7 @@ TEST_P(ErrorFlag, ClearedOnSuccessSetOnFailureWithNeutralResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Functions, ErrorFlag, ::testing::ValuesIn(kFlagCases),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         tavrin_test::CaseName());
 
 // Failed calls leave the objects as they were.
 TEST(FilterApi, FailedSetParamsAndAddFilterChangeNothing) {
@@ -189,16 +190,20 @@ TEST(FilterApi, EmptyTextMakesASilentFilter) {
   delete_TFilter(f, &error);
 }
 
-TEST(FilterApi, DeleteByCallerIdentifierUsuallyLeavesListUnchanged) {
+// Identifiers are drawn from 1000 to 9999: none outside that range matches,
+// and the list filters as before. (Which filter an identifier inside the
+// range removes is tested with fixed identifiers in t_filter_list_test.cpp.)
+TEST(FilterApi, DeleteByAnIdentifierNoFilterCanHaveLeavesTheListUnchanged) {
   Handles h;
+  Handles twin;
   bool error = true;
-  const double before = TFilterList_Filter(h.list, 1.0, &error);
-  TFilterList_Reset(h.list, &error);
-  TFilterList_Delete_TFilter(h.list, getID_TFilter(h.filter, &error), &error);
-  EXPECT_FALSE(error);
-  // One chance in 9000 that the copy drew the same identifier.
-  const double after = TFilterList_Filter(h.list, 1.0, &error);
-  EXPECT_TRUE(after == before || after == 1.0);
+  for (int id : {0, 999, 10000, -1}) {
+    TFilterList_Delete_TFilter(h.list, id, &error);
+    EXPECT_FALSE(error);
+  }
+  for (double x : {1.0, 0.0, -2.0, 0.5}) {
+    EXPECT_EQ(TFilterList_Filter(h.list, x, &error), TFilterList_Filter(twin.list, x, &error));
+  }
 }
 
 }  // namespace

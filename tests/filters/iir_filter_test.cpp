@@ -1,13 +1,15 @@
 // Sections and the IIR filter: worked impulse responses, state handling, and
 // bit-for-bit agreement with an independent restatement of the recurrences.
 
+#include "filters/iir_filter.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <random>
 #include <vector>
 
-#include "filters/iir_filter.h"
+#include "support/case_name.h"
 #include "support/reference_iir.h"
 
 namespace {
@@ -59,7 +61,7 @@ TEST_P(ImpulseTable, GivesWorkedResponseAndRestartsAfterReset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sections, ImpulseTable, ::testing::ValuesIn(kImpulseCases),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         tavrin_test::CaseName());
 
 TEST(FullfilterCascade, StatesFollowTheRecurrence) {
   FullfilterCascade s(1.0, 2.0, 0.5, -1.0);

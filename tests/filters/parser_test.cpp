@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <cmath>
+#include <ostream>
 #include <random>
 #include <regex>
 #include <string>
@@ -14,6 +14,7 @@
 #include "filters/filter_cascade.h"
 #include "filters/t_filter.h"
 #include "filters/t_filter_testing.h"
+#include "support/case_name.h"
 #include "support/filter_fixtures.h"
 #include "support/mini_json.h"
 
@@ -76,6 +77,7 @@ struct ParseCase {
 };
 
 // Each text is also parsed with CR LF line ends; the result must not change.
+// clang-format off
 const ParseCase kParseCases[] = {
     {"worked_example", tavrin_test::kHighPass0p1At1000, .9993718788097059,
      {{1, -1.0, 0.0, -.9993718787787191, 0.0},
@@ -123,6 +125,7 @@ const ParseCase kParseCases[] = {
      {{2, 0.3, 0.7, 1.0, -0.2}}},
     {"empty_text", "", 0.0, {}},
 };
+// clang-format on
 
 // Test names carry the case's name; print nothing else of it.
 void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
@@ -140,7 +143,7 @@ TEST_P(ParseTable, GivesGainAndSectionsWithLfAndCrLf) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ParseTable, ::testing::ValuesIn(kParseCases),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         tavrin_test::CaseName());
 
 TEST(Parser, GainIsWrittenOnlyWhenAGainLineIsFound) {
   EXPECT_EQ(Parse("Term 1:\n1, 1\n1, 1\n", 7.5).gain, 7.5);

@@ -17,6 +17,9 @@
 
 #include "filters/filters_main.h"
 #include "filters/t_filter.h"
+#include "math/built_in_texts.h"
+#include "preinstalled/catalogue_store.h"
+#include "support/handles.h"
 #include "tavrin_utils.h"
 
 namespace {
@@ -31,20 +34,8 @@ constexpr const char* kDirectory = "preinstalled/resources/";
 constexpr int kEntries = 151;
 constexpr double kPi = 3.14159265358979323846;
 
-struct FilterDeleter {
-  void operator()(TFilterHandle* f) const {
-    bool error;
-    delete_TFilter(f, &error);
-  }
-};
-struct ListDeleter {
-  void operator()(TFilterListHandle* l) const {
-    bool error;
-    delete_TFilterList(l, &error);
-  }
-};
-using FilterPtr = std::unique_ptr<TFilterHandle, FilterDeleter>;
-using ListPtr = std::unique_ptr<TFilterListHandle, ListDeleter>;
+using tavrin_test::FilterPtr;
+using tavrin_test::ListPtr;
 
 _FilterParam Param(int kind, int rate, double frequency) {
   _FilterParam p{};
@@ -534,18 +525,14 @@ TEST(CatalogueDesigns, ZerosOfTheGivenBandStops) {
 
 TEST(CatalogueFilters, FilterLikeTheSameTextGivenByTheCaller) {
   // The analyser's 250 Hz band-stop holds the coefficients of BS_50_250.
-  char bandStop250[] =
-      "K = .7772465214002013\n\nTerm 1:\n1, -.6229461048516326, 1\n"
-      "1, -.553076317436604, .7756795110496131\n\nTerm 2:\n1, -.6229461048516326, 1\n"
-      "1, -.7761052863407526, .8864613561414462\n\nTerm 3:\n1, -.6229461048516326, 1\n"
-      "1, -.3834867214376695, .87856456049114\n\n";
+  std::string bandStop250 = QVMath::Tavrin::builtInTextsFor(250)->bandStop;
   std::string highPass = kHighPass0p5At250;
   struct Pair {
     _FilterParam param;
     char* text;
   };
   const Pair pairs[] = {{Param(HighPass, 250, 0.5), highPass.data()},
-                        {Param(BandStop, 250, 50.0), bandStop250}};
+                        {Param(BandStop, 250, 50.0), bandStop250.data()}};
   const std::vector<double> input = Signal();
   for (const Pair& pair : pairs) {
     bool error = true;

@@ -8,7 +8,8 @@
 #include <new>
 #include <vector>
 
-#include "math/synthetic_beats.h"
+#include "support/analyser_host.h"
+#include "support/synthetic_beats.h"
 #include "tavrin_utils.h"
 
 namespace {
@@ -29,26 +30,26 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-int CountBeats(_TavrinMathLib* lib, const std::vector<double>& volts, size_t from, size_t to) {
-  int beats = 0;
-  for (size_t at = from; at < to; at += 25) {
-    TavrinMathLibPushData(lib, volts.data() + at, 25);
-    TavrinMathLibProcessDataArr(lib);
-    if (TavrinMathLibRRdetected(lib)) ++beats;
-    TavrinMathLibSetRRchecked(lib);
+// The beats reported over volts[from, to), pushed 25 samples at a time. The
+// host's own allocation, made before its first push, may be the one that
+// fails: then memory is back at once and the host starts again.
+size_t CountBeats(_TavrinMathLib* lib, const std::vector<double>& volts, size_t from, size_t to) {
+  try {
+    return tavrin_test::RunHost(lib, volts.data() + from, to - from, 25).beats.size();
+  } catch (const std::bad_alloc&) {
+    return tavrin_test::RunHost(lib, volts.data() + from, to - from, 25).beats.size();
   }
-  return beats;
 }
 
 // Once memory is back, either detection resumes by itself or the
 // corrupted-start flag tells the host to reset; after that reset it resumes.
 void ExpectRecovery(_TavrinMathLib* lib, const std::vector<double>& volts, size_t from) {
   const size_t middle = from + (volts.size() - from) / 2;
-  const int beats = CountBeats(lib, volts, from, middle);
+  const size_t beats = CountBeats(lib, volts, from, middle);
   EXPECT_TRUE(beats > 10 || TavrinMathLibInitialSignalCorrupted(lib))
       << beats << " beats and the flag down: the failure went unnoticed";
   TavrinMathLibResetDataProcess(lib);
-  EXPECT_GT(CountBeats(lib, volts, middle, volts.size()), 20);
+  EXPECT_GT(CountBeats(lib, volts, middle, volts.size()), 20u);
 }
 
 TEST(AllocationFailureTest, NoCallFailsAndTheAnalyserRecovers) {
@@ -56,14 +57,13 @@ TEST(AllocationFailureTest, NoCallFailsAndTheAnalyserRecovers) {
   // Set-up makes about 80 allocations and the first 4000 samples about 720.
   for (long n = 0; n < 900; ++n) {
     SCOPED_TRACE(n);
-    _TavrinMathLib* lib = createTavrinMathLib(250, 1500, 4);
+    tavrin_test::AnalyserPtr lib(createTavrinMathLib(250, 1500, 4));
     ASSERT_NE(lib, nullptr);
     allocationsUntilFailure = n;
-    TavrinMathLibInitFilter(lib);
-    CountBeats(lib, ecg.volts, 0, 4000);
+    TavrinMathLibInitFilter(lib.get());
+    CountBeats(lib.get(), ecg.volts, 0, 4000);
     allocationsUntilFailure = -1;
-    ExpectRecovery(lib, ecg.volts, 4000);
-    freeTavrinMathLib(lib);
+    ExpectRecovery(lib.get(), ecg.volts, 4000);
   }
 }
 
@@ -73,15 +73,13 @@ TEST(AllocationFailureTest, AFailedResetIsReportedAndTheNextOneRebuilds) {
   const auto ecg = tavrin_test::MakeSyntheticBeats(250, 70.0);
   for (long n = 0; n < 120; ++n) {
     SCOPED_TRACE(n);
-    _TavrinMathLib* lib = createTavrinMathLib(250, 1500, 4);
+    tavrin_test::AnalyserPtr lib = tavrin_test::MakeAnalyser(250, 1500, 4);
     ASSERT_NE(lib, nullptr);
-    TavrinMathLibInitFilter(lib);
-    ASSERT_GT(CountBeats(lib, ecg.volts, 0, 4000), 2);
+    ASSERT_GT(CountBeats(lib.get(), ecg.volts, 0, 4000), 2u);
     allocationsUntilFailure = n;
-    TavrinMathLibResetDataProcess(lib);
+    TavrinMathLibResetDataProcess(lib.get());
     allocationsUntilFailure = -1;
-    ExpectRecovery(lib, ecg.volts, 4000);
-    freeTavrinMathLib(lib);
+    ExpectRecovery(lib.get(), ecg.volts, 4000);
   }
 }
 

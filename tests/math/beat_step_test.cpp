@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <vector>
 
-#include "math/analyser_host.h"
-#include "math/synthetic_beats.h"
 #include "math/tavrin_math_testing.h"
+#include "support/analyser_host.h"
+#include "support/case_name.h"
+#include "support/synthetic_beats.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ struct TimingCase {
   double weight;
 };
 
+// clang-format off
 const TimingCase kTimingCases[] = {
     {-1.0, -8.0},          {0.0, -8.0},  {0.4, -8.0},   {std::nextafter(0.4, 1.0), -10.2},
     {0.9, -10.2},          {std::nextafter(0.9, 1.0), -8.0},
@@ -32,6 +35,7 @@ const TimingCase kTimingCases[] = {
     {1.85, -0.8},          {std::nextafter(2.0, 0.0), -0.8},
     {2.0, 0.0},            {7.0, 0.0},   {kNaN, 0.0},
 };
+// clang-format on
 
 class TimingWeightTest : public ::testing::TestWithParam<TimingCase> {};
 
@@ -41,23 +45,56 @@ TEST_P(TimingWeightTest, StepsAtItsBounds) {
 
 INSTANTIATE_TEST_SUITE_P(Bounds, TimingWeightTest, ::testing::ValuesIn(kTimingCases));
 
-TEST(ScoreTest, GroupsAsWrittenAndScoresZeroTwoIntervalsAfterTheLastBeat) {
+// The score of sample l: (1 + (T + Q)) * (v^-2 * G), with v the integrated
+// value at l, T = 10 |P + (M - l)| / sdInterval the timing term, Q =
+// 15 |meanValue - v| / sdValue the amplitude term and G the timing weight of
+// x = (l - P) / M, for the last R position P and the mean interval M.
+// Integrated values 0, 3, 5, 2; mean value 4, deviations 0.3 (interval) and
+// 0.7 (value). The expected scores were worked by hand, as fractions.
+struct ScoreCase {
+  const char* name;
+  int l;
+  double lastRpeakPos, meanPeakInterval;
+  double score;
+};
+
+const ScoreCase kScoreCases[] = {
+    // x = 0.25, G = -8: T = 50, Q = 150/7; score = -1352/21.
+    {"early", 1, 0.5, 2.0, -64.38095238095238},
+    // x = 5/12, G = -10.2: T = 70/3, Q = 150/7; score = -16337/315.
+    {"too_soon", 1, 0.5, 1.2, -51.86349206349206},
+    // x = 1, G = -8: T = 0, Q = 300/7; score = -614/7.
+    {"on_time", 3, 0.5, 2.5, -87.71428571428571},
+    // x = 1.25, G = -3.8: T = 10, Q = 150/7; score = -4313/875.
+    {"a_little_late", 2, 0.5, 1.2, -4.929142857142857},
+    // x = 5/3, G = -1.8: T = 100/3, Q = 300/7; score = -4863/140.
+    {"late", 3, 0.5, 1.5, -34.73571428571429},
+    // x = 25/13, G = -0.8: T = 40, Q = 300/7; score = -587/35.
+    {"very_late", 3, 0.5, 1.3, -16.771428571428572},
+    // x = 3, G = 0: two intervals and more after the last beat score 0.
+    {"two_intervals_on", 2, 0.5, 0.5, 0.0},
+};
+
+void PrintTo(const ScoreCase& c, std::ostream* out) { *out << c.name; }
+
+class ScoreTest : public ::testing::TestWithParam<ScoreCase> {};
+
+TEST_P(ScoreTest, MatchesTheWorkedScore) {
+  const ScoreCase& c = GetParam();
   MathLib lib(250, 1500, 10);
-  Access::integrData(lib) = {0.0, 3.0, 5.0};
-  Access::lastRpeakPos(lib) = 0.5;
-  Access::meanPeakInterval(lib) = 1.2;
+  const double integrated[] = {0.0, 3.0, 5.0, 2.0};
+  Access::integrData(lib).assign(4, 0.0);
+  for (int k = 0; k < 4; ++k) Access::integrData(lib)[k] = integrated[k];
+  Access::lastRpeakPos(lib) = c.lastRpeakPos;
+  Access::meanPeakInterval(lib) = c.meanPeakInterval;
   Access::meanPeakValue(lib) = 4.0;
   Access::sdPeakInterval(lib) = 0.3;
   Access::sdPeakValue(lib) = 0.7;
-  const double v = 3.0, P = 0.5, M = 1.2;
-  const double T = 10.0 * (std::fabs(P + (M - 1.0)) / 0.3);
-  const double Q = (std::fabs(4.0 - v) / 0.7) * 15.0;
-  const double G = Access::funcG((1.0 - P) / M);
-  EXPECT_EQ(Access::funcF(lib, 1), (1.0 + (T + Q)) * (std::pow(v, -2.0) * G));
-  // (2 - 0.5) / 1.2 = 1.25; at 5.0 intervals on, G and the score are 0.
-  Access::meanPeakInterval(lib) = 0.5;
-  EXPECT_EQ(Access::funcF(lib, 2), 0.0);
+  EXPECT_DOUBLE_EQ(Access::funcF(lib, c.l), c.score);
 }
+
+INSTANTIATE_TEST_SUITE_P(Samples, ScoreTest, ::testing::ValuesIn(kScoreCases),
+                         tavrin_test::CaseName());
 
 struct PeakSearchCase {
   const char* name;
@@ -178,7 +215,7 @@ struct GateCase {
 const GateCase kGateCases[] = {
     {"value_exactly_a_third_of_the_mean", 280, 78.0, false},
     {"value_above_a_third", 280, 77.9, true},
-    {"value_exactly_five_means", 280, 5.2, false},
+    {"value_exactly_five_means", 280, 5.2, false},  // 5 x 5.2 rounds to exactly 26
     {"value_below_five_means", 280, 5.21, true},
     {"not_beyond_refractory", 140, 26.0, false},
     {"just_beyond_refractory", 141, 26.0, true},
@@ -189,7 +226,6 @@ class GateTest : public BeatStepTest, public ::testing::WithParamInterface<GateC
 
 TEST_P(GateTest, RejectsWithoutChangingAnythingButTheSignals) {
   const GateCase& c = GetParam();
-  ASSERT_EQ(5.0 * 5.2, 26.0);
   Prepare(c.gap);
   Access::meanPeakValue(lib) = c.meanPeakValue;
   const auto refPeaks = Access::refPeaks(lib);
@@ -310,6 +346,7 @@ struct MissedBeatCase {
   std::vector<int> inserted;
 };
 
+// clang-format off
 const MissedBeatCase kMissedBeatCases[] = {
     {300, {}},
     {301, {2200}},
@@ -318,6 +355,7 @@ const MissedBeatCase kMissedBeatCases[] = {
     {699, {2200, 2400}},
     {700, {2200, 2400, 2600}},
 };
+// clang-format on
 
 class MissedBeatTest : public BeatStepTest, public ::testing::WithParamInterface<MissedBeatCase> {};
 
@@ -415,22 +453,22 @@ TEST(HistogramTimingTest, FirstComputedAtTheBeatAfterTheSeriesIsFull) {
   const auto ecg = tavrin_test::MakeSyntheticBeats(250, 40.0);
   tavrin_test::AnalyserPtr lib = tavrin_test::MakeAnalyser(250, 1500, n);
   MathLib& m = Access::Of(lib.get());
-  int accepted = 0;
-  for (size_t at = 0; at < ecg.volts.size() && accepted <= n; at += 25) {
-    TavrinMathLibPushData(lib.get(), ecg.volts.data() + at, 25);
-    TavrinMathLibProcessDataArr(lib.get());
-    if (!m.RR_detected()) continue;
-    ++accepted;
-    m.set_RR_checked();
-    if (accepted <= n) {
-      EXPECT_EQ(m.getModa(), 0.0) << "beat " << accepted;
-      EXPECT_EQ(Access::rrHistory(m).size(), static_cast<size_t>(accepted));
+  std::vector<size_t> seriesAtBeat;
+  const auto readSeries = [&](_TavrinMathLib*, std::int64_t) {
+    if (m.RR_detected()) seriesAtBeat.push_back(Access::rrHistory(m).size());
+  };
+  const auto run = tavrin_test::RunHost(lib.get(), ecg.volts, 25, readSeries);
+  ASSERT_GT(run.beats.size(), static_cast<size_t>(n));
+  for (int k = 0; k <= n; ++k) {
+    SCOPED_TRACE(testing::Message() << "beat " << k + 1);
+    if (k < n) {
+      EXPECT_EQ(run.beats[k].results.modeS, 0.0);
+      EXPECT_EQ(seriesAtBeat[k], static_cast<size_t>(k + 1));
     } else {
-      EXPECT_GT(m.getModa(), 0.0);
-      EXPECT_EQ(Access::rrHistory(m).size(), static_cast<size_t>(n));
+      EXPECT_GT(run.beats[k].results.modeS, 0.0);
+      EXPECT_EQ(seriesAtBeat[k], static_cast<size_t>(n));
     }
   }
-  EXPECT_EQ(accepted, n + 1);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 #include "math/tavrin_math_testing.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -57,6 +59,7 @@ struct ToneCase {
   double tolerance;
 };
 
+// clang-format off
 const ToneCase kToneCases[] = {
     {250, 5.0, 1.0 / std::sqrt(2.0), 2e-3},   {250, 15.0, 1.0 / std::sqrt(2.0), 2e-3},
     {500, 5.0, 1.0 / std::sqrt(2.0), 2e-3},   {500, 15.0, 1.0 / std::sqrt(2.0), 2e-3},
@@ -64,6 +67,7 @@ const ToneCase kToneCases[] = {
     {250, 50.0, 0.0, 1e-5},                   {500, 50.0, 0.0, 1e-5},
     {1000, 50.0, 0.0, 1e-5},                  {250, 0.0, 0.0, 1e-6},  // a constant decays
 };
+// clang-format on
 
 class ToneTest : public ::testing::TestWithParam<ToneCase> {};
 
@@ -102,23 +106,42 @@ TEST(FrontEndTest, RampGivesTheDerivativeAndItsMovingMean) {
   for (int n = 30; n < 1500; ++n) ASSERT_EQ(integr[n], 1.5625) << n;
 }
 
-TEST(FrontEndTest, DerivativeKeepsItsOrderOfOperations) {
+// The derivative at n is ((2 f[n] + f[n-1] - f[n-3] - 2 f[n-4]) / 8)^2, summed
+// in this order; f[n-2] takes no part. Worked by hand.
+struct DerivativeCase {
+  const char* name;
+  double f[5];  // f[n-4] .. f[n]
+  double derivative;
+};
+
+const DerivativeCase kDerivativeCases[] = {
+    {"ramp", {0, 1, 2, 3, 4}, 1.5625},                       // (10 / 8)^2
+    {"newest_counts_twice", {0, 0, 0, 0, 1}, 0.0625},        // (2 / 8)^2
+    {"next_newest_counts_once", {0, 0, 0, 1, 0}, 0.015625},  // (1 / 8)^2
+    {"middle_takes_no_part", {0, 0, 1e6, 0, 0}, 0.0},
+    {"fourth_newest_counts_once_negated", {0, 8, 0, 0, 0}, 1.0},  // (-8 / 8)^2
+    {"oldest_counts_twice_negated", {1, 0, 0, 0, 0}, 0.0625},     // (-2 / 8)^2
+    // 2e16 + 1 rounds to 2e16 before 2e16 is taken away: 0, where taking
+    // f[n-3] away first would leave 1 and give (1 / 8)^2.
+    {"sums_in_order", {0, 2e16, 0, 1, 1e16}, 0.0},
+};
+
+void PrintTo(const DerivativeCase& c, std::ostream* out) { *out << c.name; }
+
+class DerivativeTest : public ::testing::TestWithParam<DerivativeCase> {};
+
+TEST_P(DerivativeTest, MatchesTheWorkedValue) {
+  const DerivativeCase& c = GetParam();
   MathLib lib(250, 1500, 10);
-  // Values whose sum depends on the order in which they are added.
   auto& filtered = Access::filteredData(lib);
-  filtered = {1e16, 1.0, 123.0, -1.0, 3.0, 1e-3, 0.1, 7.0};
-  filtered.resize(1500, 0.0);  // the training window
+  filtered.assign(1500, 0.0);  // the training window
+  for (int k = 0; k < 5; ++k) filtered[k] = c.f[k];
   Access::differentiateData(lib);
-  const auto& f = Access::filteredData(lib);
-  for (int n = 4; n < 8; ++n) {
-    double t = 2.0 * f[n];
-    t = f[n - 1] + t;
-    t = t - f[n - 3];
-    t = t - 2.0 * f[n - 4];
-    t = t / 8.0;
-    EXPECT_EQ(Access::derivData(lib)[n], t * t) << n;
-  }
+  EXPECT_EQ(Access::derivData(lib)[4], c.derivative);
 }
+
+INSTANTIATE_TEST_SUITE_P(Samples, DerivativeTest, ::testing::ValuesIn(kDerivativeCases),
+                         tavrin_test::CaseName());
 
 TEST(FrontEndTest, TrainingStepFiltersTheWholeWindowThroughTheChain) {
   MathLib lib(250, 1500, 10);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "math/tavrin_math_testing.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -16,17 +17,25 @@ struct HistogramCase {
   double moda, amplModa, variationDist, pressureIndex;
 };
 
+// Worked by hand: the mode is the centre of the fullest bin in seconds, its
+// amplitude that bin's share of the series in %, the range runs from the
+// smallest value of the lowest counted bin to the largest of the highest, and
+// the stress index is amplitude / (2 range mode).
+// clang-format off
 const HistogramCase kHistogramCases[] = {
     // 700 lies on an edge and 1310 above the last one; bin 12 holds one value.
-    {"three_equal_bins", {700, 710, 720, 760, 770, 905, 910, 1020, 1310}, 0.725, 200.0 / 9.0,
-     (910.0 - 710.0) / 1000.0, (200.0 / 9.0) / ((2.0 * ((910.0 - 710.0) / 1000.0)) * 0.725)},
-    {"one_full_bin", {801, 802, 803, 804, 805, 806}, 0.825, 100.0, (806.0 - 801.0) / 1000.0,
-     100.0 / ((2.0 * ((806.0 - 801.0) / 1000.0)) * 0.825)},
+    // Bins 6, 7 and 10 hold two values each: the first of them is the mode;
+    // 200/9 % / (2 x 0.2 s x 0.725 s).
+    {"three_equal_bins", {700, 710, 720, 760, 770, 905, 910, 1020, 1310}, 0.725,
+     22.222222222222222, 0.2, 76.628352490421456},
+    // 100 % / (2 x 0.005 s x 0.825 s).
+    {"one_full_bin", {801, 802, 803, 804, 805, 806}, 0.825, 100.0, 0.005, 12121.212121212121},
     // Nothing counted: the stress index is carried over (7.0 before the call).
     {"all_equal", {810, 810, 810}, 0.825, 100.0, 0.0, 7.0},
     {"all_on_edges_or_outside", {400, 1300, 350, 1400}, 0.425, 0.0, 0.0, 7.0},
     {"single_values_count_as_empty", {610, 720, 830}, 0.425, 0.0, 0.0, 7.0},
 };
+// clang-format on
 
 class HistogramTest : public ::testing::TestWithParam<HistogramCase> {};
 
@@ -36,18 +45,16 @@ TEST_P(HistogramTest, DerivesModeAmplitudeRangeAndStressIndex) {
   Access::pressureIndex(lib) = 7.0;
   Access::rrHistory(lib) = c.series;
   Access::updatePressureIndex(lib);
-  EXPECT_EQ(lib.getModa(), c.moda);
-  EXPECT_EQ(lib.getAmplModa(), c.amplModa);
-  EXPECT_EQ(lib.getVariationDist(), c.variationDist);
-  EXPECT_EQ(lib.getPressureIndex(), c.pressureIndex);
-  EXPECT_EQ(Access::pressureHistory(lib), std::vector<double>{c.pressureIndex});
+  EXPECT_DOUBLE_EQ(lib.getModa(), c.moda);
+  EXPECT_DOUBLE_EQ(lib.getAmplModa(), c.amplModa);
+  EXPECT_DOUBLE_EQ(lib.getVariationDist(), c.variationDist);
+  EXPECT_DOUBLE_EQ(lib.getPressureIndex(), c.pressureIndex);
+  EXPECT_EQ(Access::pressureHistory(lib), std::vector<double>{lib.getPressureIndex()});
   EXPECT_EQ(Access::histCounts(lib).size(), 18u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Series, HistogramTest, ::testing::ValuesIn(kHistogramCases),
-                         [](const ::testing::TestParamInfo<HistogramCase>& p) {
-                           return std::string(p.param.name);
-                         });
+                         tavrin_test::CaseName());
 
 TEST(HistogramTest, WorkedExamples) {
   MathLib lib(250, 1500, 9);
@@ -81,7 +88,9 @@ TEST_P(AveragingTest, AveragesTheNewestValuesOnceThereAreEnough) {
     // Two values in one bin, 1 + call ms apart: a new index on every call.
     Access::rrHistory(lib) = {801.0, 802.0 + call};
     Access::updatePressureIndex(lib);
-    fresh.push_back(100.0 / ((2.0 * ((802.0 + call - 801.0) / 1000.0)) * 0.825));
+    // The history keeps the new index: 100 % / (2 x (1 + call) ms x 0.825 s).
+    fresh.push_back(Access::pressureHistory(lib).back());
+    ASSERT_DOUBLE_EQ(fresh.back(), 100000.0 / (1.65 * (1 + call)));
     double expected = fresh.back();
     if (c.firstAveragedCall != 0 && call >= c.firstAveragedCall) {
       double sum = 0.0;

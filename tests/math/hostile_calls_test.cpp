@@ -9,13 +9,15 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "math/analyser_host.h"
-#include "math/synthetic_beats.h"
 #include "math/tavrin_math_testing.h"
+#include "support/analyser_host.h"
+#include "support/case_name.h"
+#include "support/synthetic_beats.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ using QVMath::Tavrin::MathLib;
 using tavrin_test::AnalyserPtr;
 using tavrin_test::MakeAnalyser;
 using tavrin_test::MakeSyntheticBeats;
-using tavrin_test::StreamInto;
+using tavrin_test::RunHost;
 
 constexpr int kRate = 250;
 constexpr size_t kHop = kRate / 10;
@@ -84,7 +86,7 @@ TEST_P(HostileValues, RestartWithTheFlagOrGoOnFindingBeats) {
   MathLib& m = Access::Of(lib.get());
   const std::vector<double> head(ecg.volts.begin(), ecg.volts.begin() + 100 * kRate);
   const std::vector<double> tail(ecg.volts.begin() + 100 * kRate, ecg.volts.end());
-  StreamInto(lib.get(), head, kHop);
+  RunHost(lib.get(), head, kHop);
   EXPECT_EQ(TavrinMathLibInitialSignalCorrupted(lib.get()), c.restarts);
   for (const auto* signal : {&Access::filteredData(m), &Access::derivData(m),
                              &Access::integrData(m)}) {
@@ -93,12 +95,12 @@ TEST_P(HostileValues, RestartWithTheFlagOrGoOnFindingBeats) {
 
   // Long after the hostile samples, beats come as before: about 35 in the
   // last 50 s, at the R waves (counted from the restart, if there was one).
-  const auto beats = StreamInto(lib.get(), tail, kHop);
+  const auto beats = RunHost(lib.get(), tail, kHop).beats;
   EXPECT_GE(beats.size(), 30u);
   for (const auto& beat : beats) {
-    EXPECT_TRUE(std::isfinite(beat.heartRate));
-    EXPECT_TRUE(std::isfinite(beat.rrMs));
-    EXPECT_NEAR(beat.heartRate, 72.0, 5.0);
+    EXPECT_TRUE(std::isfinite(beat.results.heartRateBpm));
+    EXPECT_TRUE(std::isfinite(beat.results.rrMs));
+    EXPECT_NEAR(beat.results.heartRateBpm, 72.0, 5.0);
   }
 }
 
@@ -130,17 +132,14 @@ TEST_P(DataWindows, EachCallCostsWhatItsSamplesCost) {
   const auto ecg = MakeSyntheticBeats(kRate, 60.0);
   AnalyserPtr lib = MakeAnalyser(kRate, c.dataWindow, 10);
   const MathLib& m = Access::Of(lib.get());
-  size_t beats = 0;
-  for (size_t at = 0; at < ecg.volts.size(); at += kHop) {
-    const std::uint64_t before = Access::processingPasses(m);
-    TavrinMathLibPushData(lib.get(), ecg.volts.data() + at, kHop);
-    TavrinMathLibProcessDataArr(lib.get());
+  std::uint64_t before = Access::processingPasses(m);
+  const auto countPasses = [&](_TavrinMathLib*, std::int64_t pushed) {
     // One pass per hop, one to pass over the idle positions, and one more
     // after a restart.
-    ASSERT_LE(Access::processingPasses(m) - before, 4u) << "at sample " << at;
-    if (TavrinMathLibRRdetected(lib.get())) ++beats;
-    TavrinMathLibSetRRchecked(lib.get());
-  }
+    EXPECT_LE(Access::processingPasses(m) - before, 4u) << "after " << pushed << " samples";
+    before = Access::processingPasses(m);
+  };
+  const size_t beats = RunHost(lib.get(), ecg.volts, kHop, countPasses).beats.size();
   if (c.findsBeats) {
     EXPECT_GT(beats, 50u);
     EXPECT_FALSE(TavrinMathLibInitialSignalCorrupted(lib.get()));
@@ -184,7 +183,7 @@ TEST_P(Lifecycle, NothingReadsOutsideTheBufferAndDetectionResumes) {
   MathLib& m = Access::Of(lib.get());
   const std::vector<double> first(ecg.volts.begin(), ecg.volts.begin() + 30 * kRate);
   const std::vector<double> second(ecg.volts.begin() + 30 * kRate, ecg.volts.end());
-  ASSERT_GT(StreamInto(lib.get(), first, kHop).size(), 10u);
+  ASSERT_GT(RunHost(lib.get(), first, kHop).beats.size(), 10u);
 
   switch (c.calls) {
     case Between::kClearInit:
@@ -215,7 +214,7 @@ TEST_P(Lifecycle, NothingReadsOutsideTheBufferAndDetectionResumes) {
   }
   EXPECT_LE(Access::filteredData(m).size(), kept);
 
-  const auto beats = StreamInto(lib.get(), second, kHop);
+  const auto beats = RunHost(lib.get(), second, kHop).beats;
   if (c.beatsAfter) {
     EXPECT_GT(beats.size(), 40u);
   } else {
@@ -223,7 +222,7 @@ TEST_P(Lifecycle, NothingReadsOutsideTheBufferAndDetectionResumes) {
   }
   EXPECT_FALSE(TavrinMathLibInitialSignalCorrupted(lib.get()));
   EXPECT_LE(Access::rawData(m).size(), 15000u);
-  for (const auto& beat : beats) EXPECT_NEAR(beat.heartRate, 72.0, 5.0);
+  for (const auto& beat : beats) EXPECT_NEAR(beat.results.heartRateBpm, 72.0, 5.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, Lifecycle, ::testing::ValuesIn(kLifecycleCases),
@@ -238,15 +237,15 @@ TEST(TrimBeforeTraining, KeepsTheRPeakIndexOnTheStream) {
   // meets its position.
   const std::vector<double> first(ecg.volts.begin(), ecg.volts.begin() + 17500);
   const std::vector<double> rest(ecg.volts.begin() + 17500, ecg.volts.end());
-  auto beats = StreamInto(lib.get(), first, first.size());
-  const auto more = StreamInto(lib.get(), rest, kHop);
+  auto beats = RunHost(lib.get(), first, first.size()).beats;
+  const auto more = RunHost(lib.get(), rest, kHop).beats;
   beats.insert(beats.end(), more.begin(), more.end());
   ASSERT_GT(beats.size(), 40u);
   EXPECT_FALSE(TavrinMathLibInitialSignalCorrupted(lib.get()));
   for (const auto& beat : beats) {
     EXPECT_TRUE(std::binary_search(ecg.rPeaks.begin(), ecg.rPeaks.end(),
-                                   static_cast<long long>(beat.rPeakIndex)))
-        << "reported index " << beat.rPeakIndex << " is no R peak of the stream";
+                                   static_cast<long long>(beat.results.rPeakIndex)))
+        << "reported index " << beat.results.rPeakIndex << " is no R peak of the stream";
   }
 }
 

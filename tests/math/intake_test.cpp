@@ -8,9 +8,10 @@
 #include <limits>
 #include <vector>
 
-#include "math/analyser_host.h"
-#include "math/synthetic_beats.h"
 #include "math/tavrin_math_testing.h"
+#include "support/analyser_host.h"
+#include "support/case_name.h"
+#include "support/synthetic_beats.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ using Access = QVMath::Tavrin::MathLibTestAccess;
 using tavrin_test::AnalyserPtr;
 using tavrin_test::MakeAnalyser;
 using tavrin_test::MakeSyntheticBeats;
-using tavrin_test::StreamInto;
+using tavrin_test::RunHost;
 
 std::vector<double> Zeros(size_t n) { return std::vector<double>(n, 0.0); }
 
@@ -144,6 +145,7 @@ struct DispatchCase {
 };
 
 // At 250 Hz: a hop is 25 samples and training runs at position 1500.
+// clang-format off
 const DispatchCase kDispatchCases[] = {
     {1500, 1500, 1475, false, false},  // 1500 samples: no step yet
     {1500, 1501, 1500, true, false},   // the 1501st sample lets the training step run
@@ -152,6 +154,7 @@ const DispatchCase kDispatchCases[] = {
     {1510, 1510, 1485, false, false},
     {1510, 1511, 0, false, true},  // position 1510 misses training: restart
 };
+// clang-format on
 
 class DispatchTest : public ::testing::TestWithParam<DispatchCase> {};
 
@@ -212,7 +215,7 @@ TEST(DispatchTest, TooFewReferencePeaksRestartAndTheFlagHoldsUntilTheHostsReset)
   EXPECT_TRUE(Access::rrHistory(Access::Of(lib.get())).empty());
 
   // Training and detection on good signal leave the flag raised.
-  const auto beats = StreamInto(lib.get(), ecg.volts, 25);
+  const auto beats = RunHost(lib.get(), ecg.volts, 25).beats;
   EXPECT_GT(beats.size(), 20u);
   EXPECT_TRUE(TavrinMathLibInitialSignalCorrupted(lib.get()));
   TavrinMathLibResetDataProcess(lib.get());
@@ -255,12 +258,12 @@ TEST_P(LongStreamTest, ReportsTheExactSampleIndexOfEveryRPeakAndKeepsFewRPeaks) 
   const StreamCase& c = GetParam();
   const auto ecg = MakeSyntheticBeats(c.samplingRate, c.seconds, 1.0, c.skippedBeat);
   AnalyserPtr lib = MakeAnalyser(c.samplingRate, 6 * c.samplingRate, 10);
-  const auto beats = StreamInto(lib.get(), ecg.volts, c.block);
+  const auto beats = RunHost(lib.get(), ecg.volts, c.block).beats;
   ASSERT_GT(beats.size(), static_cast<size_t>(c.seconds));
   // The buffer was trimmed many times over.
   ASSERT_GT(ecg.volts.size(), 2u * 15000u);
   for (const auto& beat : beats) {
-    const double index = beat.rPeakIndex;
+    const double index = beat.results.rPeakIndex;
     ASSERT_EQ(index, std::floor(index));
     const bool isRPeak = std::binary_search(ecg.rPeaks.begin(), ecg.rPeaks.end(),
                                             static_cast<long long>(index));
@@ -275,12 +278,12 @@ INSTANTIATE_TEST_SUITE_P(Streams, LongStreamTest, ::testing::ValuesIn(kStreamCas
 TEST(InvertedTest, DownwardRWavesSetInvertedAndStillGiveBeats) {
   const auto ecg = MakeSyntheticBeats(500, 60.0, -1.0);
   AnalyserPtr lib = MakeAnalyser(500, 3000, 10);
-  const auto beats = StreamInto(lib.get(), ecg.volts, 50);
+  const auto beats = RunHost(lib.get(), ecg.volts, 50).beats;
   EXPECT_TRUE(Access::inverted(Access::Of(lib.get())));
   ASSERT_GT(beats.size(), 50u);
   for (const auto& beat : beats) {
     EXPECT_TRUE(std::binary_search(ecg.rPeaks.begin(), ecg.rPeaks.end(),
-                                   static_cast<long long>(beat.rPeakIndex)));
+                                   static_cast<long long>(beat.results.rPeakIndex)));
   }
 }
 
@@ -289,7 +292,7 @@ TEST(InvertedTest, DownwardRWavesSetInvertedAndStillGiveBeats) {
 TEST(ClearDataTest, EmptiesBuffersKeepsResultsAndLeavesLaterCallsHarmless) {
   const auto ecg = MakeSyntheticBeats(250, 30.0);
   AnalyserPtr lib = MakeAnalyser(250, 1500, 5);
-  StreamInto(lib.get(), ecg.volts, 25);
+  RunHost(lib.get(), ecg.volts, 25);
   MathLib& m = Access::Of(lib.get());
   const double hr = m.getHR();
   const double moda = m.getModa();
@@ -313,9 +316,9 @@ TEST(ClearDataTest, EmptiesBuffersKeepsResultsAndLeavesLaterCallsHarmless) {
   TavrinMathLibPushData(lib.get(), ecg.volts.data(), ecg.volts.size());
   TavrinMathLibProcessDataArr(lib.get());
   TavrinMathLibInitFilter(lib.get());
-  StreamInto(lib.get(), ecg.volts, 25);
+  RunHost(lib.get(), ecg.volts, 25);
   TavrinMathLibResetDataProcess(lib.get());
-  StreamInto(lib.get(), ecg.volts, 25);
+  RunHost(lib.get(), ecg.volts, 25);
   TavrinMathLibClearData(lib.get());
   TavrinMathLibClearData(lib.get());
 }
@@ -331,9 +334,9 @@ TEST_P(InertRateTest, BuildsNoFiltersRunsNoStepAndKeepsItsResults) {
   MathLib& m = Access::Of(lib.get());
   EXPECT_EQ(Access::filterList(m), nullptr);
   const auto ecg = MakeSyntheticBeats(250, 80.0);
-  StreamInto(lib.get(), ecg.volts, 25);
+  RunHost(lib.get(), ecg.volts, 25);
   TavrinMathLibResetDataProcess(lib.get());
-  StreamInto(lib.get(), ecg.volts, 1000);
+  RunHost(lib.get(), ecg.volts, 1000);
   EXPECT_EQ(Access::filterList(m), nullptr);
   EXPECT_TRUE(Access::filteredData(m).empty());
   EXPECT_LE(Access::rawData(m).size(), 15000u);
@@ -369,7 +372,7 @@ class SmallHistogramTest : public ::testing::TestWithParam<int> {};
 TEST_P(SmallHistogramTest, NoHistogramButBeatsAndHeartRate) {
   const auto ecg = MakeSyntheticBeats(250, 60.0);
   AnalyserPtr lib = MakeAnalyser(250, 1500, GetParam());
-  const auto beats = StreamInto(lib.get(), ecg.volts, 25);
+  const auto beats = RunHost(lib.get(), ecg.volts, 25).beats;
   EXPECT_GT(beats.size(), 50u);
   EXPECT_NEAR(TavrinMathLibGetHR(lib.get()), 72.0, 3.0);
   EXPECT_EQ(TavrinMathLibGetModa(lib.get()), 0.0);
@@ -406,7 +409,7 @@ TEST_P(LostSamplesTest, RestartsWhenProcessedSamplesAreDropped) {
   AnalyserPtr lib = MakeAnalyser(250, 1500, 10);
   MathLib& m = Access::Of(lib.get());
   const std::vector<double> head(ecg.volts.begin(), ecg.volts.begin() + 16000);
-  StreamInto(lib.get(), head, 25);
+  RunHost(lib.get(), head, 25);
   ASSERT_EQ(Access::rawData(m).size(), 15000u);
   ASSERT_FALSE(TavrinMathLibInitialSignalCorrupted(lib.get()));
   // The push drops d samples: windowPos - d = keptBeforePosition.
@@ -423,7 +426,7 @@ TEST_P(LostSamplesTest, RestartsWhenProcessedSamplesAreDropped) {
   }
   // Either way the analyser goes on; after a restart it trains again.
   const std::vector<double> tail(ecg.volts.begin() + 16000 + d, ecg.volts.end());
-  const auto beats = StreamInto(lib.get(), tail, 25);
+  const auto beats = RunHost(lib.get(), tail, 25).beats;
   if (c.restarts) {
     EXPECT_GT(beats.size(), 50u);
   }
@@ -460,13 +463,13 @@ TEST_P(NonFiniteTest, RestartsAndTrainsAgainOnTheSamplesThatFollow) {
   auto ecg = MakeSyntheticBeats(250, 90.0);
   ecg.volts[c.at] = c.value;
   AnalyserPtr lib = MakeAnalyser(250, 1500, 10);
-  const auto beats = StreamInto(lib.get(), ecg.volts, 25);
+  const auto beats = RunHost(lib.get(), ecg.volts, 25).beats;
   EXPECT_TRUE(TavrinMathLibInitialSignalCorrupted(lib.get()));
   // About 108 beats in all; a silenced analyser would stop at the bad sample.
   EXPECT_GT(beats.size(), 70u);
   for (const auto& beat : beats) {
-    EXPECT_TRUE(std::isfinite(beat.heartRate));
-    EXPECT_TRUE(std::isfinite(beat.rrMs));
+    EXPECT_TRUE(std::isfinite(beat.results.heartRateBpm));
+    EXPECT_TRUE(std::isfinite(beat.results.rrMs));
   }
   EXPECT_TRUE(std::isfinite(TavrinMathLibGetHR(lib.get())));
   for (double f : Access::filteredData(Access::Of(lib.get()))) ASSERT_TRUE(std::isfinite(f));

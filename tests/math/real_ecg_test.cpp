@@ -15,53 +15,22 @@
 #include <utility>
 #include <vector>
 
-#include "math/analyser_host.h"
 #include "math/tavrin_math_testing.h"
+#include "support/analyser_host.h"
 #include "support/ecg_records.h"
 #include "tavrin_utils.h"
 
 namespace {
 
 using tavrin_test::AnalyserPtr;
+using tavrin_test::Beat;
+using tavrin_test::HostRun;
 using tavrin_test::LoadEcgVolts;
 using tavrin_test::LoadReferenceBeats;
+using tavrin_test::ReadResults;
+using tavrin_test::Results;
 
 constexpr int kHistogramIntervals = 50;
-
-// What the getters show after a process call.
-struct Results {
-  double rPeakIndex = 0.0;
-  double rrMs = 0.0;
-  double heartRateBpm = 0.0;
-  double modeS = 0.0;
-  double modeAmplitudePercent = 0.0;
-  double variationRangeS = 0.0;
-  double stressIndex = 0.0;
-};
-
-// A beat as the host saw it, with the position up to which the analyser had
-// processed the record when the host read it.
-struct Beat {
-  int64_t processedTo = 0;
-  Results results;
-};
-
-struct Stream {
-  std::vector<Beat> beats;
-  bool corrupted = false;
-};
-
-Results ReadResults(_TavrinMathLib* lib) {
-  Results r;
-  r.rPeakIndex = TavrinMathGetLastRpeakIndex(lib);
-  r.rrMs = TavrinMathLibGetRR(lib);
-  r.heartRateBpm = TavrinMathLibGetHR(lib);
-  r.modeS = TavrinMathLibGetModa(lib);
-  r.modeAmplitudePercent = TavrinMathLibGetAmplModa(lib);
-  r.variationRangeS = TavrinMathLibGetVariationDist(lib);
-  r.stressIndex = TavrinMathLibGetPressureIndex(lib);
-  return r;
-}
 
 // The end of the last processing step after `pushed` samples: a step ending at
 // position P runs once the buffer holds P + 1 samples, on the grid of hops.
@@ -71,33 +40,27 @@ int64_t ProcessedTo(int64_t pushed, int samplingRate) {
 }
 
 // Called after every process call with the analyser and the processed position.
-using AfterProcess = std::function<void(_TavrinMathLib*, int64_t)>;
+using AfterProcess = std::function<void(_TavrinMathLib*, int64_t processedTo)>;
 
-// Streams volts[0..count-1] in blocks of blockSamples as a host does.
-Stream RunHost(const std::vector<double>& volts, int samplingRate, size_t blockSamples,
-               size_t count, const AfterProcess& afterProcess = nullptr) {
+// Streams volts[0..count-1] into a new analyser in blocks of blockSamples as
+// a host does.
+HostRun RunRecord(const std::vector<double>& volts, int samplingRate, size_t blockSamples,
+                  size_t count, const AfterProcess& afterProcess = nullptr) {
   // Training runs on the first six seconds of the record, so the reported
   // R-peak indices are sample indices of the record.
   AnalyserPtr lib = tavrin_test::MakeAnalyser(samplingRate, 6 * samplingRate, kHistogramIntervals);
-  Stream stream;
-  count = std::min(count, volts.size());
-  for (size_t start = 0; start < count; start += blockSamples) {
-    const size_t n = std::min(blockSamples, count - start);
-    TavrinMathLibPushData(lib.get(), volts.data() + start, n);
-    TavrinMathLibProcessDataArr(lib.get());
-    const int64_t processedTo = ProcessedTo(static_cast<int64_t>(start + n), samplingRate);
-    if (afterProcess) afterProcess(lib.get(), processedTo);
-    if (TavrinMathLibRRdetected(lib.get())) {
-      stream.beats.push_back({processedTo, ReadResults(lib.get())});
-      TavrinMathLibSetRRchecked(lib.get());
-    }
+  tavrin_test::AfterProcess hook;
+  if (afterProcess) {
+    hook = [&](_TavrinMathLib* analyser, int64_t pushed) {
+      afterProcess(analyser, ProcessedTo(pushed, samplingRate));
+    };
   }
-  stream.corrupted = TavrinMathLibInitialSignalCorrupted(lib.get());
-  return stream;
+  return tavrin_test::RunHost(lib.get(), volts.data(), std::min(count, volts.size()), blockSamples,
+                              hook);
 }
 
-Stream RunHostByHops(const std::vector<double>& volts, int samplingRate) {
-  return RunHost(volts, samplingRate, static_cast<size_t>(samplingRate / 10), volts.size());
+HostRun RunByHops(const std::vector<double>& volts, int samplingRate) {
+  return RunRecord(volts, samplingRate, static_cast<size_t>(samplingRate / 10), volts.size());
 }
 
 // ---- Accuracy against the reference annotations ---------------------------
@@ -220,7 +183,7 @@ TEST_P(MitBih100Accuracy, MatchesTheReferenceBeatsAsMeasured) {
   const auto volts = LoadEcgVolts("mitdb100", c.samplingRate);
   const auto reference = LoadReferenceBeats("mitdb100", c.samplingRate);
 
-  const Stream stream = RunHostByHops(volts, c.samplingRate);
+  const HostRun stream = RunByHops(volts, c.samplingRate);
   const Accuracy a = Evaluate(stream.beats, reference, c.samplingRate);
   RecordProperty("accuracy", ::testing::PrintToString(a));
   std::cout << "mitdb100 at " << c.samplingRate << " Hz: " << a << "\n";
@@ -252,7 +215,7 @@ class Ptb50Hz : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(Ptb50Hz, GivesPlausibleHeartRates) {
   const int rate = GetParam().samplingRate;
-  const Stream stream = RunHostByHops(LoadEcgVolts("ptb_s0010", rate), rate);
+  const HostRun stream = RunByHops(LoadEcgVolts("ptb_s0010", rate), rate);
   EXPECT_FALSE(stream.corrupted);
   ASSERT_GE(stream.beats.size(), 15u);
   for (const Beat& beat : stream.beats) {
@@ -277,8 +240,8 @@ TEST_P(DownwardQrs, SetsInvertedAndDetectsBeats) {
       inverted =
           QVMath::Tavrin::MathLibTestAccess::inverted(QVMath::Tavrin::MathLibTestAccess::Of(lib));
   };
-  const Stream stream =
-      RunHost(volts, rate, static_cast<size_t>(rate / 10), volts.size(), readInverted);
+  const HostRun stream =
+      RunRecord(volts, rate, static_cast<size_t>(rate / 10), volts.size(), readInverted);
   EXPECT_TRUE(inverted);
   EXPECT_FALSE(stream.corrupted);
   // Nearly every beat is found: as many as the median rate implies over the
@@ -305,7 +268,7 @@ TEST_P(ShortRecord, EndsBeforeTheHistogramWithoutFaults) {
   const int rate = GetParam().samplingRate;
   const auto volts = LoadEcgVolts("short_test01", rate);
   ASSERT_EQ(volts.size(), static_cast<size_t>(8 * rate));
-  const Stream stream = RunHostByHops(volts, rate);
+  const HostRun stream = RunByHops(volts, rate);
   EXPECT_FALSE(stream.corrupted);
   EXPECT_EQ(stream.beats.size(), 3u);  // as measured
   for (const Beat& beat : stream.beats) {
@@ -368,11 +331,15 @@ void ExpectSameBeat(const Results& actual, const Results& expected) {
 // to processedTo, as [first, next); next is one past the last beat reported
 // up to processedTo.
 std::pair<std::vector<Beat>::const_iterator, std::vector<Beat>::const_iterator> BeatsBetween(
-    const Stream& reference, int64_t previousTo, int64_t processedTo) {
-  const auto isLater = [](int64_t to, const Beat& b) { return to < b.processedTo; };
+    const HostRun& reference, int samplingRate, int64_t previousTo, int64_t processedTo) {
+  const auto isLater = [&](int64_t to, const Beat& b) {
+    return to < ProcessedTo(b.pushed, samplingRate);
+  };
   const auto next =
       std::upper_bound(reference.beats.begin(), reference.beats.end(), processedTo, isLater);
-  const auto isEarlier = [](const Beat& b, int64_t to) { return b.processedTo <= to; };
+  const auto isEarlier = [&](const Beat& b, int64_t to) {
+    return ProcessedTo(b.pushed, samplingRate) <= to;
+  };
   return {std::lower_bound(reference.beats.begin(), next, previousTo, isEarlier), next};
 }
 
@@ -388,12 +355,12 @@ class BlockSize : public ::testing::TestWithParam<BlockCase> {
   }
 
   // The reference: one hop per push.
-  static const Stream& ByHops(int rate) {
-    static std::map<int, Stream> runs;
+  static const HostRun& ByHops(int rate) {
+    static std::map<int, HostRun> runs;
     auto found = runs.find(rate);
     if (found == runs.end()) {
-      found = runs.emplace(rate, RunHost(Record(rate), rate, static_cast<size_t>(rate / 10),
-                                         Samples(rate)))
+      found = runs.emplace(rate, RunRecord(Record(rate), rate, static_cast<size_t>(rate / 10),
+                                           Samples(rate)))
                   .first;
     }
     return found->second;
@@ -404,18 +371,19 @@ class SmallBlocks : public BlockSize {};
 
 TEST_P(SmallBlocks, ReportTheSameBeatsAsOneHopPerPush) {
   const BlockCase& c = GetParam();
-  const Stream& reference = ByHops(c.samplingRate);
+  const HostRun& reference = ByHops(c.samplingRate);
   ASSERT_GT(reference.beats.size(), 40u);
   ASSERT_NE(reference.beats.back().results.modeS, 0.0) << "the histogram was never filled";
 
-  const Stream stream =
-      RunHost(Record(c.samplingRate), c.samplingRate, c.blockSamples, Samples(c.samplingRate));
+  const HostRun stream =
+      RunRecord(Record(c.samplingRate), c.samplingRate, c.blockSamples, Samples(c.samplingRate));
   EXPECT_EQ(stream.corrupted, reference.corrupted);
   ASSERT_EQ(stream.beats.size(), reference.beats.size());
   for (size_t k = 0; k < stream.beats.size(); ++k) {
     SCOPED_TRACE(testing::Message() << "beat " << k);
     // Each beat is read after the same processing step.
-    EXPECT_EQ(stream.beats[k].processedTo, reference.beats[k].processedTo);
+    EXPECT_EQ(ProcessedTo(stream.beats[k].pushed, c.samplingRate),
+              ProcessedTo(reference.beats[k].pushed, c.samplingRate));
     ExpectSameBeat(stream.beats[k].results, reference.beats[k].results);
   }
 }
@@ -430,7 +398,7 @@ class LargeBlocks : public BlockSize {};
 
 TEST_P(LargeBlocks, ShowTheLastBeatOfEachCall) {
   const BlockCase& c = GetParam();
-  const Stream& reference = ByHops(c.samplingRate);
+  const HostRun& reference = ByHops(c.samplingRate);
   ASSERT_GT(reference.beats.size(), 40u);
 
   size_t calls = 0, callsWithSeveralBeats = 0;
@@ -438,7 +406,7 @@ TEST_P(LargeBlocks, ShowTheLastBeatOfEachCall) {
   const auto check = [&](_TavrinMathLib* lib, int64_t processedTo) {
     ++calls;
     // The last beat of the one-hop run reported up to the same position.
-    const auto [first, next] = BeatsBetween(reference, previousTo, processedTo);
+    const auto [first, next] = BeatsBetween(reference, c.samplingRate, previousTo, processedTo);
     const bool newBeats = first != next;
     if (next - first > 1) ++callsWithSeveralBeats;
     previousTo = processedTo;
@@ -447,7 +415,7 @@ TEST_P(LargeBlocks, ShowTheLastBeatOfEachCall) {
     if (next == reference.beats.begin()) return;
     ExpectSameBeat(ReadResults(lib), std::prev(next)->results);
   };
-  RunHost(Record(c.samplingRate), c.samplingRate, c.blockSamples, Samples(c.samplingRate), check);
+  RunRecord(Record(c.samplingRate), c.samplingRate, c.blockSamples, Samples(c.samplingRate), check);
   EXPECT_GT(callsWithSeveralBeats, 0u);
 }
 
@@ -470,17 +438,18 @@ class BigBlocks : public BlockSize {
   // Several full-buffer trims with the biggest blocks, and dozens of beats.
   static size_t Samples(int rate) { return std::max<size_t>(80000, 120 * static_cast<size_t>(rate)); }
 
-  static const Stream& OneSampleAtATime(int rate) {
-    static std::map<int, Stream> runs;
+  static const HostRun& OneSampleAtATime(int rate) {
+    static std::map<int, HostRun> runs;
     auto found = runs.find(rate);
-    if (found == runs.end()) found = runs.emplace(rate, RunHost(Record(rate), rate, 1, Samples(rate))).first;
+    if (found == runs.end())
+      found = runs.emplace(rate, RunRecord(Record(rate), rate, 1, Samples(rate))).first;
     return found->second;
   }
 };
 
 TEST_P(BigBlocks, ReportWhatOneSamplePushesReportOrRestartWithTheFlag) {
   const BlockCase& c = GetParam();
-  const Stream& reference = OneSampleAtATime(c.samplingRate);
+  const HostRun& reference = OneSampleAtATime(c.samplingRate);
   ASSERT_GT(reference.beats.size(), 40u);
   ASSERT_FALSE(reference.corrupted);
   const std::vector<int64_t> annotated = LoadReferenceBeats("mitdb100", c.samplingRate);
@@ -510,7 +479,7 @@ TEST_P(BigBlocks, ReportWhatOneSamplePushesReportOrRestartWithTheFlag) {
       ++comparedBeats;
       return;
     }
-    const auto [first, next] = BeatsBetween(reference, previousTo, processedTo);
+    const auto [first, next] = BeatsBetween(reference, c.samplingRate, previousTo, processedTo);
     previousTo = processedTo;
     EXPECT_EQ(detected, first != next);
     if (next == reference.beats.begin() || !detected) return;
@@ -525,7 +494,7 @@ TEST_P(BigBlocks, ReportWhatOneSamplePushesReportOrRestartWithTheFlag) {
     ExpectClose(actual.rrMs, expected.rrMs, "RR");
     ++comparedBeats;
   };
-  RunHost(Record(c.samplingRate), c.samplingRate, c.blockSamples, Samples(c.samplingRate), check);
+  RunRecord(Record(c.samplingRate), c.samplingRate, c.blockSamples, Samples(c.samplingRate), check);
   if (c.outcome == Outcome::kRealBeatsAndFlag) {
     EXPECT_TRUE(flagged);
   } else {

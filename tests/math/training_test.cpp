@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "math/tavrin_math_testing.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ struct StatisticsCase {
   double meanValue, sdValue, meanInterval, sdInterval, heartRate;
 };
 
+// clang-format off
 const StatisticsCase kStatisticsCases[] = {
     {"one_peak", false, {{100, 5.0}}, 1, {100}, 1, 0.0, 0.0, 0.0, 0.0, 0.0},
     {"population_form", true, {{0, 1.0}, {250, 2.0}, {500, 3.0}}, 0, {0, 250, 500}, 0,
@@ -79,6 +81,7 @@ const StatisticsCase kStatisticsCases[] = {
      {{0, 1.0}, {250, 1.0}, {500, 1.0}, {750, 1.0}, {1000, 3.0}, {1040, 2.0}}, 6,
      {0, 250, 500, 750, 1000}, 5, 1.4, 0.8, 250.0, 0.0, 60.0},
 };
+// clang-format on
 
 class StatisticsTest : public ::testing::TestWithParam<StatisticsCase> {};
 
@@ -99,9 +102,7 @@ TEST_P(StatisticsTest, MergesSlidesAndRecomputes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StatisticsTest, ::testing::ValuesIn(kStatisticsCases),
-                         [](const ::testing::TestParamInfo<StatisticsCase>& p) {
-                           return std::string(p.param.name);
-                         });
+                         tavrin_test::CaseName());
 
 TEST(StatisticsTest, SumsInListOrder) {
   MathLib lib(250, 1500, 10);
@@ -147,9 +148,7 @@ TEST_P(FinderTest, FindsTheFirstExtremeWithinLimits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, FinderTest, ::testing::ValuesIn(kFinderCases),
-                         [](const ::testing::TestParamInfo<FinderCase>& p) {
-                           return std::string(p.param.name);
-                         });
+                         tavrin_test::CaseName());
 
 // ---- Training ---------------------------------------------------------------------------
 
@@ -277,9 +276,7 @@ TEST_P(PolarityTest, VotesOverTheThreeNewestPeaks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Votes, PolarityTest, ::testing::ValuesIn(kPolarityCases),
-                         [](const ::testing::TestParamInfo<PolarityCase>& p) {
-                           return std::string(p.param.name);
-                         });
+                         tavrin_test::CaseName());
 
 TEST_F(TrainingTest, InvertedOnceStaysInvertedThroughAnUprightTraining) {
   Access::inverted(lib) = true;

@@ -1,39 +1,25 @@
 #ifndef TAVRIN_TESTS_SUPPORT_FILTER_FIXTURES_H
 #define TAVRIN_TESTS_SUPPORT_FILTER_FIXTURES_H
 
-// Shared pieces of the filter tests: owning handles for the C interface, the
+// Shared pieces of the filter tests: filters and lists made from texts, the
 // analyser's 250 Hz texts and helpers to read a parse result.
 
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "math/built_in_texts.h"
+#include "support/handles.h"
 #include "tavrin_utils.h"
 
 namespace tavrin_test {
 
 // The analyser's 250 Hz band-pass and band-stop texts.
-inline const char kBandPass250[] =
-    "K = 1.33592000278565e-02\n\nTerm 1:\n1, 0, -1\n1, -1.879593595875511, .8987098877918256\n\n"
-    "Term 2:\n1, 0, -1\n1, -1.681353856955224, .7798921439604281\n\n";
-inline const char kBandStop250[] =
-    "K = .7772465214002013\n\nTerm 1:\n1, -.6229461048516326, 1\n1, -.553076317436604, "
-    ".7756795110496131\n\nTerm 2:\n1, -.6229461048516326, 1\n1, -.7761052863407526, "
-    ".8864613561414462\n\nTerm 3:\n1, -.6229461048516326, 1\n1, -.3834867214376695, "
-    ".87856456049114\n\n";
+inline constexpr const char* kBandPass250 = QVMath::Tavrin::builtInTextsFor(250)->bandPass;
+inline constexpr const char* kBandStop250 = QVMath::Tavrin::builtInTextsFor(250)->bandStop;
 // The catalogue's high-pass design for 0.1 Hz at 1000 Hz.
 inline const char kHighPass0p1At1000[] =
     "K = .9993718788097059\n\nTerm 1:\n1, -1\n1, -.9993718787787191\n\nTerm 2:\n1, -2., 1\n"
     "1, -1.999371484180516, .9993718788406927\n";
-
-struct FilterDeleter {
-  void operator()(TFilterHandle* f) const { delete_TFilter(f, nullptr); }
-};
-struct ListDeleter {
-  void operator()(TFilterListHandle* l) const { delete_TFilterList(l, nullptr); }
-};
-using FilterPtr = std::unique_ptr<TFilterHandle, FilterDeleter>;
-using ListPtr = std::unique_ptr<TFilterListHandle, ListDeleter>;
 
 inline std::vector<char> Buffer(const std::string& text);
 

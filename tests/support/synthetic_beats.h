@@ -1,5 +1,5 @@
-#ifndef TAVRIN_TESTS_MATH_SYNTHETIC_BEATS_H
-#define TAVRIN_TESTS_MATH_SYNTHETIC_BEATS_H
+#ifndef TAVRIN_TESTS_SUPPORT_SYNTHETIC_BEATS_H
+#define TAVRIN_TESTS_SUPPORT_SYNTHETIC_BEATS_H
 
 // A synthetic ECG in volts: a narrow Gaussian R wave of 1 mV (or -1 mV) and
 // a broad T wave per beat, RR intervals cycling through a fixed pattern
@@ -43,4 +43,4 @@ inline SyntheticBeats MakeSyntheticBeats(int samplingRate, double seconds, doubl
 
 }  // namespace tavrin_test
 
-#endif  // TAVRIN_TESTS_MATH_SYNTHETIC_BEATS_H
+#endif  // TAVRIN_TESTS_SUPPORT_SYNTHETIC_BEATS_H
