@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "filters/number_text.h"
 #include "preinstalled/catalogue_files.h"
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
@@ -162,7 +163,7 @@ void PreinstaledFilter::GetList(_FilterParam* out) {
             if (++run % 2 == 1) decimal += '.';
           }
         }
-        record.frequency = std::stod(decimal);
+        record.frequency = Impl::ReadNumber(decimal.c_str());
       } else {
         record.samplingRate = std::stoi(match, nullptr, 10);
         break;
