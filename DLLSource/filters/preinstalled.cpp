@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "filters/number_text.h"
+
 // Hosts pass _FilterParam by value and in arrays; every build lays it out alike.
 static_assert(offsetof(_FilterParam, kind) == 0, "_FilterParam.kind at offset 0");
 static_assert(offsetof(_FilterParam, samplingRate) == 4, "_FilterParam.samplingRate at offset 4");
@@ -83,7 +85,7 @@ void PreinstaledFilter::GetList(_FilterParam* out) {
             if (++run % 2 == 1) decimal += '.';
           }
         }
-        record.frequency = std::stod(decimal);
+        record.frequency = Impl::ReadNumber(decimal.c_str());
       } else {
         record.samplingRate = std::stoi(match, nullptr, 10);
         break;

@@ -2,12 +2,12 @@
 
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <random>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
 
+#include "filters/number_text.h"
 #include "filters/preinstalled.h"
 #include "filters/t_filter_testing.h"
 
@@ -25,18 +25,6 @@ std::atomic<testing::IdSource> g_idSource{nullptr};
 int DrawId() {
   const testing::IdSource source = g_idSource.load(std::memory_order_relaxed);
   return source ? source() : TFilter::generate_guid();
-}
-
-// The C library's atof: leading space skipped, the longest leading number
-// converted, 0.0 when there is none. The atof of Windows' msvcrt reads neither
-// "inf" nor "nan" and does not always round to nearest; MinGW-w64's own C99
-// conversion does both, so the DLL reads every text as the other builds do.
-double ToNumber(const std::string& text) {
-#if defined(__MINGW32__)
-  return __mingw_strtod(text.c_str(), nullptr);
-#else
-  return std::atof(text.c_str());
-#endif
 }
 
 // The parser's three line patterns are, as regular expressions searched
@@ -212,7 +200,7 @@ int TFilter::generate_guid() {
 // "%f", then "p" for the point and no trailing zeros: 1.75 -> "1p75". A value
 // that is whole at six decimals keeps a bare "p" (39.9999999 -> "40p").
 std::string TFilter::convertFreqToString(double value) {
-  std::string text = std::to_string(value);
+  std::string text = WriteFixed(value);
   for (char& c : text) {
     if (c == '.') c = 'p';
   }
@@ -298,7 +286,7 @@ std::vector<IFilterCascade*> TFilter::CreateCascades(const char* text, double& g
     // Any other line ends the open term.
     if (termOpen) closeTerm();
     std::string_view number;
-    if (FindGain(line, &number)) gain = ToNumber(std::string(number));
+    if (FindGain(line, &number)) gain = ReadNumber(std::string(number).c_str());
     if (HasTermHeader(line)) termOpen = true;
   }
   if (termOpen) closeTerm();
@@ -317,7 +305,7 @@ void TFilter::CreateTerm(std::string line, double* buffer, int& index) {
     const size_t end = comma == std::string::npos ? line.size() : comma;
     // A term holds six values; anything beyond the sixth slot is dropped.
     if (index >= 0 && index < kTermSlots) {
-      buffer[index] = ToNumber(line.substr(start, end - start));
+      buffer[index] = ReadNumber(line.substr(start, end - start).c_str());
     }
     if (index < kTermSlots) ++index;
     if (comma == std::string::npos) break;

@@ -180,6 +180,10 @@ const WholeText kWholeTexts[] = {
 
 // ---- Numbers ----------------------------------------------------------------
 
+// The program never calls setlocale: it stays in the "C" locale that every C
+// and C++ program starts in, so snprintf and atof below write and read a
+// decimal point whatever locale the user's environment names.
+
 std::string Format(double value) {
   char buffer[64];
   const double magnitude = std::fabs(value);

@@ -1,0 +1,238 @@
+#include "filters/number_text.h"
+
+#include <cstdlib>
+
+#if defined(__MINGW32__)
+#include <charconv>
+#include <cmath>
+#include <system_error>
+#else
+#include <locale.h>
+#include <new>
+#if defined(__APPLE__)
+#include <xlocale.h>
+#endif
+#endif
+
+namespace Filters::Impl {
+
+#if !defined(__MINGW32__)
+
+// glibc and Apple's C library take a locale object in strtod_l, and
+// uselocale() sets the locale of the calling thread alone. Both run the same
+// conversion code as strtod and printf do under setlocale(LC_ALL, "C"), so
+// every value and every digit are those of the "C" locale.
+
+namespace {
+
+// Made once; C++ runs the initialiser on one thread only, and runs it again
+// at the next call if it failed.
+locale_t CLocale() {
+  static const locale_t locale = [] {
+    const locale_t made = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (made == static_cast<locale_t>(nullptr)) throw std::bad_alloc();
+    return made;
+  }();
+  return locale;
+}
+
+// The calling thread converts as in the "C" locale until the scope ends; the
+// process's locale and other threads' are left alone.
+class CLocaleScope {
+ public:
+  CLocaleScope() : previous(uselocale(CLocale())) {}
+  ~CLocaleScope() { uselocale(previous); }
+  CLocaleScope(const CLocaleScope&) = delete;
+  CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+ private:
+  locale_t previous;
+};
+
+}  // namespace
+
+double ReadNumber(const char* text) { return strtod_l(text, nullptr, CLocale()); }
+
+std::string WriteFixed(double value) {
+  const CLocaleScope scope;
+  return std::to_string(value);
+}
+
+#else  // MinGW-w64
+
+// MinGW-w64's strtod (__mingw_strtod) takes its decimal point from the
+// process's locale and has no variant that takes a locale object; the one of
+// msvcrt that does (_strtod_l) does not round every value to nearest. So the
+// number is taken apart here exactly as MinGW-w64's strtod takes it apart (the
+// gdtoa library's grammar, including its exponent limits), and its value is
+// rounded by from_chars, which rounds to nearest exactly as that strtod does.
+
+namespace {
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsHexDigit(char c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Steps over word (lower case) when text starts with it in any case.
+bool Skip(const char*& text, const char* word) {
+  const char* at = text;
+  for (; *word != '\0'; ++word, ++at) {
+    if (Lower(*at) != *word) return false;
+  }
+  text = at;
+  return true;
+}
+
+// significand (digits of the radix, the first not zero) times 10^exponent,
+// or times 2^exponent when hexadecimal, rounded to nearest.
+double Scaled(std::string significand, long long exponent, bool hexadecimal) {
+  const long long digits = static_cast<long long>(significand.size());
+  // The value is at least radix^order and below radix^(order + 1) (radix 10),
+  // or below 2^(order + 4) (hexadecimal digits, binary exponent).
+  const long long order = (hexadecimal ? 4 * (digits - 1) : digits - 1) + exponent;
+  const long long beyondLargest = hexadecimal ? 1024 : 309;
+  const long long belowHalfSmallest = hexadecimal ? -1079 : -325;
+  if (order >= beyondLargest) return HUGE_VAL;
+  if (order <= belowHalfSmallest) return 0.0;
+
+  char power[24];
+  const std::to_chars_result written = std::to_chars(power, power + sizeof power, exponent);
+  significand += hexadecimal ? 'p' : 'e';
+  significand.append(power, written.ptr);
+  double value = 0.0;
+  const std::from_chars_result read =
+      std::from_chars(significand.data(), significand.data() + significand.size(), value,
+                      hexadecimal ? std::chars_format::hex : std::chars_format::scientific);
+  if (read.ec == std::errc::result_out_of_range) return order >= 0 ? HUGE_VAL : 0.0;
+  return value;
+}
+
+void DropLeadingZeros(std::string& digits) {
+  const size_t first = digits.find_first_not_of('0');
+  digits.erase(0, first == std::string::npos ? digits.size() : first);
+}
+
+// The digits after "0x": hexadecimal digits with an optional point, then an
+// optional binary exponent "p" [sign] decimal digits. An exponent beyond
+// 2^27 gives infinity, or zero when negative.
+double Hexadecimal(const char* text) {
+  std::string significand;
+  long long fractionDigits = 0;
+  while (IsHexDigit(*text)) significand += *text++;
+  if (*text == '.') {
+    for (++text; IsHexDigit(*text); ++text, ++fractionDigits) significand += *text;
+  }
+  long long exponent = 0;
+  bool negativeExponent = false;
+  bool huge = false;
+  if (*text == 'p' || *text == 'P') {
+    const char* at = text + 1;
+    if (*at == '-' || *at == '+') negativeExponent = *at++ == '-';
+    if (IsDigit(*at)) {
+      exponent = *at++ - '0';
+      for (; IsDigit(*at); ++at) {
+        if (exponent >= 0x08000000) huge = true;
+        if (!huge) exponent = 10 * exponent + (*at - '0');
+      }
+    }
+  }
+  DropLeadingZeros(significand);
+  if (significand.empty()) return 0.0;
+  if (huge) return negativeExponent ? 0.0 : HUGE_VAL;
+  return Scaled(significand, (negativeExponent ? -exponent : exponent) - 4 * fractionDigits, true);
+}
+
+// Without its sign. False when text does not begin with a number.
+bool Unsigned(const char* text, double* value) {
+  *value = 0.0;
+  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    *value = Hexadecimal(text + 2);
+    return true;
+  }
+  const char* word = text;
+  if (Skip(word, "inf")) {
+    *value = HUGE_VAL;
+    return true;
+  }
+  if (Skip(word, "nan")) {
+    // A NaN and its payload, "nan(...)", are read without a decimal point,
+    // so MinGW-w64's own reading is the same in every locale.
+    *value = __mingw_strtod(text, nullptr);
+    return true;
+  }
+
+  bool sawZero = false;
+  while (*text == '0') {
+    sawZero = true;
+    ++text;
+  }
+  // The digits from the first that is not zero to the last that is not zero
+  // after the point; fractionDigits counts those after the point.
+  std::string significand;
+  long long fractionDigits = 0;
+  while (IsDigit(*text)) significand += *text++;
+  if (*text == '.') {
+    long long zeros = 0;
+    for (++text; IsDigit(*text); ++text) {
+      sawZero = true;
+      if (*text == '0') {
+        ++zeros;
+        continue;
+      }
+      if (!significand.empty()) significand.append(static_cast<size_t>(zeros), '0');
+      significand += *text;
+      fractionDigits += zeros + 1;
+      zeros = 0;
+    }
+  }
+  if (significand.empty()) return sawZero;
+
+  long long exponent = 0;
+  if (*text == 'e' || *text == 'E') {
+    const char* at = text + 1;
+    bool negative = false;
+    if (*at == '-' || *at == '+') negative = *at++ == '-';
+    // Decimal exponents beyond 19999 count as 19999.
+    for (; IsDigit(*at); ++at) {
+      exponent = 10 * exponent + (*at - '0');
+      if (exponent > 19999) exponent = 19999;
+    }
+    if (negative) exponent = -exponent;
+  }
+  *value = Scaled(significand, exponent - fractionDigits, false);
+  return true;
+}
+
+}  // namespace
+
+double ReadNumber(const char* text) {
+  while (IsSpace(*text)) ++text;
+  bool negative = false;
+  if (*text == '-' || *text == '+') negative = *text++ == '-';
+  double value = 0.0;
+  // Where no number follows a minus sign the result is a zero with the sign,
+  // unless the text ends at the sign.
+  if (!Unsigned(text, &value) && *text == '\0') return 0.0;
+  return negative ? -value : value;
+}
+
+// from_chars and to_chars convert as the "C" locale does, whatever the
+// process's locale.
+std::string WriteFixed(double value) {
+  char text[400];  // the longest is -DBL_MAX: 309 digits, the point and six decimals
+  const std::to_chars_result written =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+  return std::string(text, written.ptr);
+}
+
+#endif
+
+}  // namespace Filters::Impl
