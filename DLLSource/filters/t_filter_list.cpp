@@ -22,8 +22,12 @@ double TFilterList::Filter(double x) const {
   return v;
 }
 
+// A filter's outputs depend only on its own inputs in order, so the whole
+// array may pass each filter in turn: the values equal those of the
+// per-value path, and each filter keeps its state in registers meanwhile.
 void TFilterList::Filter(double* values, int count) const {
-  for (int i = 0; i < count; ++i) values[i] = Filter(values[i]);
+  if (count <= 0) return;
+  for (const auto& filter : filters) filter->Filter(values, count);
 }
 
 void TFilterList::AddFilter(ITFilter* filter) {
