@@ -1,8 +1,11 @@
 #include "math/tavrin_math.h"
 
+#include "math/inverse_square.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -18,6 +21,10 @@ namespace {
 
 constexpr double kVoltsToMicrovolts = 1000000.0;
 constexpr int kMaxBufferSamples = 15000;
+// Every sample buffer holds at most kMaxBufferSamples values; the room behind
+// them lets trims only move the start, and the values move back to the front
+// once for every kMaxBufferSamples appended.
+constexpr std::size_t kBufferCapacity = 2 * kMaxBufferSamples;
 constexpr int kHistogramBins = 18;
 constexpr int kFirstEdgeMs = 400;
 constexpr int kBinWidthMs = 50;
@@ -142,10 +149,15 @@ MathLib::MathLib(int samplingRate_, int dataWindow_, int nWinsForPressure_)
       signalCorrupted(false),
       inverted(false),
       rrDetected(false),
+      rawData(kBufferCapacity),
+      filteredData(kBufferCapacity),
+      derivData(kBufferCapacity),
+      integrData(kBufferCapacity),
       samplesDropped(0),
       trained(false),
       processingPasses(0) {
   for (int i = 0; i <= kHistogramBins; ++i) histEdges.push_back(kFirstEdgeMs + kBinWidthMs * i);
+  if (hasSupportedRate()) scores.reserve(static_cast<std::size_t>(windowStep));
 }
 
 MathLib::~MathLib() {
@@ -157,15 +169,15 @@ MathLib::~MathLib() {
 
 bool MathLib::hasSupportedRate() const { return builtInTextsFor(samplingRate) != nullptr; }
 
-void MathLib::pushData(const SampleArray& samples) {
-  if (samples.empty()) return;
+void MathLib::pushData(const double* samples, std::size_t count) {
+  if (count == 0) return;
   std::unique_lock<std::shared_mutex> lock(dataMutex);
-  // Reserve first, so that a failed allocation leaves the buffer as it was.
-  rawData.reserve(rawData.size() + samples.size());
-  for (double x : samples) rawData.push_back(kVoltsToMicrovolts * x);
-
-  if (rawData.size() > static_cast<std::size_t>(maxBufferSize)) {
-    const std::size_t dropped = rawData.size() - static_cast<std::size_t>(maxBufferSize);
+  const std::size_t limit = static_cast<std::size_t>(maxBufferSize);
+  std::size_t skipped = 0;  // leading pushed samples that the trim drops too
+  if (count > limit || rawData.size() > limit - count) {
+    // The newest maxBufferSize samples of the buffer and the push remain.
+    const std::size_t dropped =
+        count > limit ? rawData.size() + (count - limit) : rawData.size() - (limit - count);
     const std::int64_t d = static_cast<std::int64_t>(dropped);
     // After training the next hop reads processed samples before the
     // processing position; a trim that takes any of them would change what
@@ -183,12 +195,15 @@ void MathLib::pushData(const SampleArray& samples) {
     windowPos = saturatedInt(std::max<std::int64_t>(std::int64_t{windowPos} - d, kIndexFloor));
     lastRpeakPos = lastRpeakPos - static_cast<double>(di);
     for (maxpoints& peak : refPeaks) peak.index = peak.index - di;
-    rawData.dropFront(dropped);
+    skipped = dropped > rawData.size() ? dropped - rawData.size() : 0;
+    rawData.dropFront(dropped - skipped);
     for (SampleArray* signal : {&filteredData, &derivData, &integrData}) {
       if (signal->size() > dropped) signal->dropFront(dropped);
     }
     samplesDropped += d;
   }
+  double* tail = rawData.extend(count - skipped);
+  for (std::size_t i = skipped; i < count; ++i) tail[i - skipped] = kVoltsToMicrovolts * samples[i];
   lastSampleIndex = static_cast<int>(rawData.size()) - 1;
 }
 
@@ -358,23 +373,85 @@ void MathLib::restartPosition() {
 // ---- Front end ----------------------------------------------------------------
 
 void MathLib::filterData() {
-  bool error = false;
   filteredData.clear();
-  for (int n = 0; n < trainingWindow; ++n) {
-    filteredData.push_back(TFilterList_Filter(filterList, rawData[n], &error));
-  }
+  appendFiltered(0, trainingWindow);
 }
 
-// ((2 f[n] + f[n-1] - f[n-3] - 2 f[n-4]) / 8)^2, summed in this order.
-double MathLib::derivativeAt(int n) const {
-  const SampleArray& f = filteredData;
-  double t = 2.0 * f[n];
-  t = f[n - 1] + t;
-  t = t - f[n - 3];
-  t = t - 2.0 * f[n - 4];
+// Passes rawData[from..to) through the filter list, in increasing order, onto
+// the end of filteredData. One array call gives the values of one
+// TFilterList_Filter call per sample, the list's state carrying over.
+void MathLib::appendFiltered(int from, int to) {
+  const std::size_t n = static_cast<std::size_t>(to - from);
+  double* out = filteredData.extend(n);
+  std::copy(rawData.begin() + from, rawData.begin() + to, out);
+  bool error = false;
+  TFilterList_Filter_array(filterList, out, to - from, &error);
+  // A failed call gives 0.0 for each sample, as a failed call per sample does.
+  if (error) std::fill(out, out + n, 0.0);
+}
+
+// ((2 f[n] + f[n-1] - f[n-3] - 2 f[n-4]) / 8)^2, summed in this order, where f
+// points at f[n].
+static inline double squaredSlope(const double* f) {
+  double t = 2.0 * f[0];
+  t = f[-1] + t;
+  t = t - f[-3];
+  t = t - 2.0 * f[-4];
   t = t / 8.0;
   return t * t;
 }
+
+double MathLib::derivativeAt(int n) const { return squaredSlope(&filteredData[n]); }
+
+void MathLib::appendDerivatives(int from, int to) {
+  double* out = derivData.extend(static_cast<std::size_t>(to - from));
+  const double* f = filteredData.begin();
+  for (int n = from; n < to; ++n) out[n - from] = squaredSlope(f + n);
+}
+
+void MathLib::differentiateData() {
+  derivData.assign(4, 0.0);
+  appendDerivatives(4, trainingWindow);
+}
+
+#if defined(__GNUC__) || defined(__clang__)
+// Two doubles side by side: SSE2 on x86 (the Windows DLL's baseline too),
+// NEON on arm64; the compiler lowers the generic operations to either.
+typedef double Lanes __attribute__((vector_size(16)));
+
+#  if defined(__clang__)
+#    define TAVRIN_UNROLL_ALL _Pragma("unroll")
+#  else
+#    define TAVRIN_UNROLL_ALL _Pragma("GCC unroll 16")
+#  endif
+
+// The moving means at n .. n + 2·kPairs - 1, each summed newest value first
+// from 0.0 in a lane of its own, then divided: the order of integrationAt for
+// every mean, with 2·kPairs sums advancing together. Unrolled so that the
+// accumulators stay in registers.
+template <int kPairs>
+static inline void meansSideBySide(const double* d, int n, int window, double* out) {
+  Lanes sums[kPairs];
+  TAVRIN_UNROLL_ALL
+  for (int j = 0; j < kPairs; ++j) sums[j] = Lanes{0.0, 0.0};
+  for (int k = 0; k < window; ++k) {
+    const double* newest = d + n - k;
+    TAVRIN_UNROLL_ALL
+    for (int j = 0; j < kPairs; ++j) {
+      Lanes x;
+      std::memcpy(&x, newest + 2 * j, sizeof x);
+      sums[j] = sums[j] + x;
+    }
+  }
+  const double w = static_cast<double>(window);
+  const Lanes divisor = {w, w};
+  TAVRIN_UNROLL_ALL
+  for (int j = 0; j < kPairs; ++j) {
+    const Lanes mean = sums[j] / divisor;
+    std::memcpy(out + 2 * j, &mean, sizeof mean);
+  }
+}
+#endif
 
 // Every mean is summed afresh, newest value first: no running sum, so each
 // value is reproducible on its own.
@@ -384,38 +461,22 @@ double MathLib::integrationAt(int n) const {
   return s / static_cast<double>(integrationWindow);
 }
 
-void MathLib::differentiateData() {
-  derivData.clear();
-  for (int n = 0; n < 4; ++n) derivData.push_back(0.0);
-  for (int n = 4; n < trainingWindow; ++n) derivData.push_back(derivativeAt(n));
-}
-
-// Appends the moving means of samples from to to - 1. Four means are summed
-// side by side, each in its own order (newest first), which gives the same
-// values as integrationAt in a fraction of the time.
+// Appends the moving means of samples from to to - 1, many side by side, each
+// with the value integrationAt gives.
 void MathLib::appendIntegrated(int from, int to) {
-  const double* d = derivData.begin();
-  const double w = static_cast<double>(integrationWindow);
+  double* out = integrData.extend(static_cast<std::size_t>(to - from));
   int n = from;
-  for (; n + 4 <= to; n += 4) {
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-    for (int k = 0; k < integrationWindow; ++k) {
-      s0 = s0 + d[n - k];
-      s1 = s1 + d[n + 1 - k];
-      s2 = s2 + d[n + 2 - k];
-      s3 = s3 + d[n + 3 - k];
-    }
-    integrData.push_back(s0 / w);
-    integrData.push_back(s1 / w);
-    integrData.push_back(s2 / w);
-    integrData.push_back(s3 / w);
-  }
-  for (; n < to; ++n) integrData.push_back(integrationAt(n));
+#if defined(__GNUC__) || defined(__clang__)
+  const double* d = derivData.begin();
+  for (; n + 16 <= to; n += 16) meansSideBySide<8>(d, n, integrationWindow, out + (n - from));
+  for (; n + 8 <= to; n += 8) meansSideBySide<4>(d, n, integrationWindow, out + (n - from));
+  for (; n + 2 <= to; n += 2) meansSideBySide<1>(d, n, integrationWindow, out + (n - from));
+#endif
+  for (; n < to; ++n) out[n - from] = integrationAt(n);
 }
 
 void MathLib::integrateData() {
-  integrData.clear();
-  for (int n = 0; n < integrationWindow; ++n) integrData.push_back(0.0);
+  integrData.assign(static_cast<std::size_t>(integrationWindow), 0.0);
   appendIntegrated(integrationWindow, trainingWindow);
 }
 
@@ -696,7 +757,7 @@ double MathLib::funcF(int l) const {
   const double G = funcG(x);
   const double T = positionWeight * (std::fabs(P + (M - static_cast<double>(l))) / sdPeakInterval);
   const double Q = (std::fabs(meanPeakValue - v) / sdPeakValue) * amplitudeWeight;
-  return (1.0 + (T + Q)) * (std::pow(v, -2.0) * G);
+  return (1.0 + (T + Q)) * (inverseSquare(v) * G);
 }
 
 int MathLib::find_max_peak(const SampleArray& samples, int from, int to, int threshold,
@@ -772,15 +833,8 @@ int MathLib::uprightCandidate(int s, int best) const {
 void MathLib::detectionStep() {
   const int s = windowPos - windowStep;
   const int e = windowPos;
-  // Grow every signal up front, so that a failed allocation changes nothing.
-  filteredData.reserve(static_cast<std::size_t>(e));
-  derivData.reserve(static_cast<std::size_t>(e));
-  integrData.reserve(static_cast<std::size_t>(e));
-  scores.reserve(static_cast<std::size_t>(windowStep));
-
-  bool error = false;
-  for (int i = s; i < e; ++i) filteredData.push_back(TFilterList_Filter(filterList, rawData[i], &error));
-  for (int i = s; i < e; ++i) derivData.push_back(derivativeAt(i));
+  appendFiltered(s, e);
+  appendDerivatives(s, e);
   appendIntegrated(s, e);
   // A finite moving mean implies finite derivatives and filtered values under
   // it: a non-finite or overflowing sample would poison the filter state.
@@ -789,13 +843,17 @@ void MathLib::detectionStep() {
     return;
   }
 
-  scores.clear();
-  for (int i = s; i < e; ++i) scores.push_back(funcF(i));
-
-  // Best score, the earliest of equal ones.
+  // Every sample's score, and the best one, the earliest of equal ones.
+  scores.resize(static_cast<std::size_t>(windowStep));
   int candidate = 0;
-  for (int k = 1; k < windowStep; ++k) {
-    if (scores[candidate] < scores[k]) candidate = k;
+  double best = 0.0;
+  for (int k = 0; k < windowStep; ++k) {
+    const double score = funcF(s + k);
+    scores[k] = score;
+    if (k == 0 || best < score) {
+      best = score;
+      candidate = k;
+    }
   }
   if (!inverted && rawData[s + candidate] < 0.0) candidate = uprightCandidate(s, candidate);
   const int c = s + candidate;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "math/tavrin_math_testing.h"
+#include "support/sample_arrays.h"
 #include "tavrin_utils.h"
 
 namespace {

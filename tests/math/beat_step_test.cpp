@@ -11,6 +11,7 @@
 #include "math/analyser_host.h"
 #include "math/synthetic_beats.h"
 #include "math/tavrin_math_testing.h"
+#include "support/sample_arrays.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Bounds, TimingWeightTest, ::testing::ValuesIn(kTimingCa
 
 TEST(ScoreTest, GroupsAsWrittenAndScoresZeroTwoIntervalsAfterTheLastBeat) {
   MathLib lib(250, 1500, 10);
-  Access::integrData(lib) = {0.0, 3.0, 5.0};
+  tavrin_test::SetValues(Access::integrData(lib), {0.0, 3.0, 5.0});
   Access::lastRpeakPos(lib) = 0.5;
   Access::meanPeakInterval(lib) = 1.2;
   Access::meanPeakValue(lib) = 4.0;

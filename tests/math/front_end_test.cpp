@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "math/tavrin_math_testing.h"
+#include "support/sample_arrays.h"
 
 namespace {
 
@@ -106,8 +107,8 @@ TEST(FrontEndTest, DerivativeKeepsItsOrderOfOperations) {
   MathLib lib(250, 1500, 10);
   // Values whose sum depends on the order in which they are added.
   auto& filtered = Access::filteredData(lib);
-  filtered = {1e16, 1.0, 123.0, -1.0, 3.0, 1e-3, 0.1, 7.0};
-  filtered.resize(1500, 0.0);  // the training window
+  tavrin_test::SetValues(filtered, {1e16, 1.0, 123.0, -1.0, 3.0, 1e-3, 0.1, 7.0});
+  while (filtered.size() < 1500) filtered.push_back(0.0);  // the training window
   Access::differentiateData(lib);
   const auto& f = Access::filteredData(lib);
   for (int n = 4; n < 8; ++n) {
@@ -125,7 +126,7 @@ TEST(FrontEndTest, TrainingStepFiltersTheWholeWindowThroughTheChain) {
   lib.initFilter();
   std::vector<double> volts(1501, 0.0);
   volts[0] = 0.001;  // 1000 microvolts
-  lib.pushData(volts);
+  tavrin_test::Push(lib, volts);
   lib.processDataArr();
   MathLib reference(250, 1500, 10);
   reference.initFilter();
