@@ -13,9 +13,9 @@ namespace QVMath::Tavrin {
 // calling it. 1.0 / (v * v) rounds twice and differs from pow on about a
 // quarter of all values, and glibc's pow is not correctly rounded, so no
 // closed formula matches it everywhere. What glibc does promise is an error
-// below 0.54 ULP: so where the exact 1/v² lies within 0.44 ULP of a double q
+// below 0.54 ULP: so where the exact 1/v² lies within 0.44 ULP of a double d
 // that is not a power of two (whose neighbours are then both more than
-// 0.54 ULP away), pow must return q. The exact value is followed in
+// 0.54 ULP away), pow must return d. The exact value is followed in
 // double-double arithmetic (Dekker's products, no fused operations); every
 // other value (about one in eight, and zeros, subnormals, infinities, NaN and
 // magnitudes beyond 2^±450) goes to pow itself.
@@ -41,16 +41,19 @@ inline double inverseSquare(double v) {
   const double qpe = ((qh * ph - qp) + qh * pl + ql * ph) + ql * pl;
   // r = 1 - q·(p + e) to about 2^-105 (1 - qp is exact), and
   // 1/(p + e) = q / (1 - r) = q + q·r + O(q·r²): the exact value lies q·r
-  // from q.
+  // from q, and d is the double nearest to it (or next to that, near a tie).
   const double r = ((1.0 - qp) - qpe) - q * e;
+  const double qr = q * r;
+  const double d = q + qr;
   std::uint64_t bits;
-  std::memcpy(&bits, &q, sizeof bits);
+  std::memcpy(&bits, &d, sizeof bits);
   const std::uint64_t kMantissa = (std::uint64_t{1} << 52) - 1;
   if ((bits & kMantissa) != 0) {
     const std::uint64_t ulpBits = (bits & ~kMantissa) - (std::uint64_t{52} << 52);
     double ulp;
     std::memcpy(&ulp, &ulpBits, sizeof ulp);
-    if (std::fabs(q * r) <= 0.44 * ulp) return q;
+    // The exact value lies (q - d) + q·r from d; q - d is exact.
+    if (std::fabs((q - d) + qr) <= 0.44 * ulp) return d;
   }
   return std::pow(v, -2.0);
 }

@@ -469,7 +469,12 @@ void MathLib::appendIntegrated(int from, int to) {
 #if defined(__GNUC__) || defined(__clang__)
   const double* d = derivData.begin();
   for (; n + 16 <= to; n += 16) meansSideBySide<8>(d, n, integrationWindow, out + (n - from));
-  for (; n + 8 <= to; n += 8) meansSideBySide<4>(d, n, integrationWindow, out + (n - from));
+  // The last sixteen again, overlapping means already written: each mean is
+  // summed on its own, so they are written again with the same value.
+  if (n < to && to - from >= 16) {
+    meansSideBySide<8>(d, to - 16, integrationWindow, out + (to - 16 - from));
+    n = to;
+  }
   for (; n + 2 <= to; n += 2) meansSideBySide<1>(d, n, integrationWindow, out + (n - from));
 #endif
   for (; n < to; ++n) out[n - from] = integrationAt(n);
@@ -807,14 +812,23 @@ int MathLib::uprightCandidate(int s, int best) const {
   bool ordered = true;
   for (double score : scores) ordered = ordered && !std::isnan(score);
   if (ordered) {
+    // Each pass keeps the chosen score beside its index.
     int chosen = -1;
+    double chosenScore = 0.0;
     for (int k = 0; k < windowStep; ++k) {
-      if (!(rawData[s + k] < 0.0) && (chosen < 0 || scores[chosen] < scores[k])) chosen = k;
+      if (!(rawData[s + k] < 0.0) && (chosen < 0 || chosenScore < scores[k])) {
+        chosen = k;
+        chosenScore = scores[k];
+      }
     }
     if (chosen >= 0) return chosen;
     chosen = 0;
+    chosenScore = scores[0];
     for (int k = 1; k < windowStep; ++k) {
-      if (scores[k] <= scores[chosen]) chosen = k;
+      if (scores[k] <= chosenScore) {
+        chosen = k;
+        chosenScore = scores[k];
+      }
     }
     return chosen;
   }
