@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "math/lanes.h"
+
 namespace QVMath::Tavrin {
 
 #if defined(__GLIBC__)
@@ -19,49 +21,83 @@ namespace QVMath::Tavrin {
 // double-double arithmetic (Dekker's products, no fused operations); every
 // other value (about one in eight, and zeros, subnormals, infinities, NaN and
 // magnitudes beyond 2^±450) goes to pow itself.
-inline double inverseSquare(double v) {
-  const double a = std::fabs(v);
-  if (!(a >= 0x1p-450 && a <= 0x1p450)) return std::pow(v, -2.0);
+
+namespace inverse_square {
+
+// For a = |v| within 2^±450: d, the double nearest to 1/a² (or next to it,
+// near a tie), and the distance of the exact value from d. The same
+// operations for one value (V = double) or for lanes of values.
+template <class V>
+inline void nearest(V a, V& d, V& distance) {
   constexpr double kSplit = 134217729.0;  // 2^27 + 1: halves of 26 bits
   // a·a = p + e exactly.
-  const double ca = kSplit * a;
-  const double ah = ca - (ca - a);
-  const double al = a - ah;
-  const double p = a * a;
-  const double e = ((ah * ah - p) + 2.0 * (ah * al)) + al * al;
+  const V ca = kSplit * a;
+  const V ah = ca - (ca - a);
+  const V al = a - ah;
+  const V p = a * a;
+  const V e = ((ah * ah - p) + 2.0 * (ah * al)) + al * al;
   // q·p = qp + qpe exactly.
-  const double q = 1.0 / p;
-  const double cq = kSplit * q;
-  const double qh = cq - (cq - q);
-  const double ql = q - qh;
-  const double cp = kSplit * p;
-  const double ph = cp - (cp - p);
-  const double pl = p - ph;
-  const double qp = q * p;
-  const double qpe = ((qh * ph - qp) + qh * pl + ql * ph) + ql * pl;
+  const V q = 1.0 / p;
+  const V cq = kSplit * q;
+  const V qh = cq - (cq - q);
+  const V ql = q - qh;
+  const V cp = kSplit * p;
+  const V ph = cp - (cp - p);
+  const V pl = p - ph;
+  const V qp = q * p;
+  const V qpe = ((qh * ph - qp) + qh * pl + ql * ph) + ql * pl;
   // r = 1 - q·(p + e) to about 2^-105 (1 - qp is exact), and
   // 1/(p + e) = q / (1 - r) = q + q·r + O(q·r²): the exact value lies q·r
-  // from q, and d is the double nearest to it (or next to that, near a tie).
-  const double r = ((1.0 - qp) - qpe) - q * e;
-  const double qr = q * r;
-  const double d = q + qr;
+  // from q, and (q - d) + q·r from d, where q - d is exact.
+  const V r = ((1.0 - qp) - qpe) - q * e;
+  const V qr = q * r;
+  d = q + qr;
+  distance = (q - d) + qr;
+}
+
+// Whether pow(v, -2.0) must be d, for a = |v|.
+inline bool isPowResult(double a, double d, double distance) {
+  if (!(a >= 0x1p-450 && a <= 0x1p450)) return false;
   std::uint64_t bits;
   std::memcpy(&bits, &d, sizeof bits);
   const std::uint64_t kMantissa = (std::uint64_t{1} << 52) - 1;
-  if ((bits & kMantissa) != 0) {
-    const std::uint64_t ulpBits = (bits & ~kMantissa) - (std::uint64_t{52} << 52);
-    double ulp;
-    std::memcpy(&ulp, &ulpBits, sizeof ulp);
-    // The exact value lies (q - d) + q·r from d; q - d is exact.
-    if (std::fabs((q - d) + qr) <= 0.44 * ulp) return d;
-  }
-  return std::pow(v, -2.0);
+  if ((bits & kMantissa) == 0) return false;  // a power of two
+  const std::uint64_t ulpBits = (bits & ~kMantissa) - (std::uint64_t{52} << 52);
+  double ulp;
+  std::memcpy(&ulp, &ulpBits, sizeof ulp);
+  return std::fabs(distance) <= 0.44 * ulp;
 }
+
+}  // namespace inverse_square
+
+inline double inverseSquare(double v) {
+  const double a = std::fabs(v);
+  double d, distance;
+  inverse_square::nearest(a, d, distance);
+  return inverse_square::isPowResult(a, d, distance) ? d : std::pow(v, -2.0);
+}
+
+#  if defined(TAVRIN_HAVE_LANES)
+inline Lanes inverseSquare(Lanes v) {
+  const Lanes a = absolute(v);
+  Lanes d, distance;
+  inverse_square::nearest(a, d, distance);
+  Lanes result;
+  for (int j = 0; j < 2; ++j) {
+    result[j] = inverse_square::isPowResult(a[j], d[j], distance[j]) ? d[j] : std::pow(v[j], -2.0);
+  }
+  return result;
+}
+#  endif
 
 #else
 
 // Other C libraries document no error bound for pow: it is called as it is.
 inline double inverseSquare(double v) { return std::pow(v, -2.0); }
+
+#  if defined(TAVRIN_HAVE_LANES)
+inline Lanes inverseSquare(Lanes v) { return Lanes{std::pow(v[0], -2.0), std::pow(v[1], -2.0)}; }
+#  endif
 
 #endif
 

@@ -1,11 +1,11 @@
 #include "math/tavrin_math.h"
 
 #include "math/inverse_square.h"
+#include "math/lanes.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -414,17 +414,7 @@ void MathLib::differentiateData() {
   appendDerivatives(4, trainingWindow);
 }
 
-#if defined(__GNUC__) || defined(__clang__)
-// Two doubles side by side: SSE2 on x86 (the Windows DLL's baseline too),
-// NEON on arm64; the compiler lowers the generic operations to either.
-typedef double Lanes __attribute__((vector_size(16)));
-
-#  if defined(__clang__)
-#    define TAVRIN_UNROLL_ALL _Pragma("unroll")
-#  else
-#    define TAVRIN_UNROLL_ALL _Pragma("GCC unroll 16")
-#  endif
-
+#if defined(TAVRIN_HAVE_LANES)
 // The moving means at n .. n + 2·kPairs - 1, each summed newest value first
 // from 0.0 in a lane of its own, then divided: the order of integrationAt for
 // every mean, with 2·kPairs sums advancing together. Unrolled so that the
@@ -437,19 +427,12 @@ static inline void meansSideBySide(const double* d, int n, int window, double* o
   for (int k = 0; k < window; ++k) {
     const double* newest = d + n - k;
     TAVRIN_UNROLL_ALL
-    for (int j = 0; j < kPairs; ++j) {
-      Lanes x;
-      std::memcpy(&x, newest + 2 * j, sizeof x);
-      sums[j] = sums[j] + x;
-    }
+    for (int j = 0; j < kPairs; ++j) sums[j] = sums[j] + loadLanes(newest + 2 * j);
   }
   const double w = static_cast<double>(window);
   const Lanes divisor = {w, w};
   TAVRIN_UNROLL_ALL
-  for (int j = 0; j < kPairs; ++j) {
-    const Lanes mean = sums[j] / divisor;
-    std::memcpy(out + 2 * j, &mean, sizeof mean);
-  }
+  for (int j = 0; j < kPairs; ++j) storeLanes(out + 2 * j, sums[j] / divisor);
 }
 #endif
 
@@ -466,7 +449,7 @@ double MathLib::integrationAt(int n) const {
 void MathLib::appendIntegrated(int from, int to) {
   double* out = integrData.extend(static_cast<std::size_t>(to - from));
   int n = from;
-#if defined(__GNUC__) || defined(__clang__)
+#if defined(TAVRIN_HAVE_LANES)
   const double* d = derivData.begin();
   for (; n + 16 <= to; n += 16) meansSideBySide<8>(d, n, integrationWindow, out + (n - from));
   // The last sixteen again, overlapping means already written: each mean is
@@ -744,25 +727,81 @@ void MathLib::updatePressureIndex() {
 
 // ---- Beat detection step -------------------------------------------------------
 
-double MathLib::funcG(double x) {
-  if (x <= 0.4) return -8.0;
-  if (x > 0.4 && x <= 0.9) return -10.2;
-  if (x > 0.9 && x < 1.15) return -8.0;
-  if (x >= 1.15 && x < 1.45) return -3.8;
-  if (x >= 1.45 && x < 1.85) return -1.8;
-  if (x >= 1.85 && x < 2.0) return -0.8;
-  return 0.0;
+// The scoring rule, for one sample (V = double) or for lanes of samples
+// (V = Lanes) with the same operations in the same order.
+static inline double pick(bool holds, double value, double otherwise) {
+  return holds ? value : otherwise;
+}
+static inline double absolute(double v) { return std::fabs(v); }
+
+template <class V>
+static inline V splat(double value) {
+  return V{} + value;
 }
 
-double MathLib::funcF(int l) const {
-  const double v = integrData[l];
+// The timing weight G of a candidate x mean intervals after the last R peak:
+// -8 up to 0.4, -10.2 up to 0.9, -8 below 1.15, -3.8 below 1.45, -1.8 below
+// 1.85, -0.8 below 2, and 0 from 2 on and for NaN. Each band overrides the
+// wider ones before it.
+template <class V>
+static inline V timingWeight(V x) {
+  V g = splat<V>(0.0);
+  g = pick(x < 2.0, -0.8, g);
+  g = pick(x < 1.85, -1.8, g);
+  g = pick(x < 1.45, -3.8, g);
+  g = pick(x < 1.15, -8.0, g);
+  g = pick(x <= 0.9, -10.2, g);
+  g = pick(x <= 0.4, -8.0, g);
+  return g;
+}
+
+double MathLib::funcG(double x) { return timingWeight(x); }
+
+// The score of the sample at index l (a double) whose integrated value is v:
+// (1 + (T + Q)) · (v^-2 · G), with
+//   P = lastRpeakPos, M = meanPeakInterval, x = (l - P) / M, G = funcG(x),
+//   T = positionWeight · (|P + (M - l)| / sdPeakInterval)  (timing term),
+//   Q = (|meanPeakValue - v| / sdPeakValue) · amplitudeWeight  (amplitude term).
+template <class V>
+V MathLib::scoreOf(V l, V v) const {
   const double P = lastRpeakPos;
   const double M = meanPeakInterval;
-  const double x = (static_cast<double>(l) - P) / M;
-  const double G = funcG(x);
-  const double T = positionWeight * (std::fabs(P + (M - static_cast<double>(l))) / sdPeakInterval);
-  const double Q = (std::fabs(meanPeakValue - v) / sdPeakValue) * amplitudeWeight;
+  const V x = (l - P) / M;
+  const V G = timingWeight(x);
+  const V T = positionWeight * (absolute(P + (M - l)) / sdPeakInterval);
+  const V Q = (absolute(meanPeakValue - v) / sdPeakValue) * amplitudeWeight;
   return (1.0 + (T + Q)) * (inverseSquare(v) * G);
+}
+
+double MathLib::funcF(int l) const { return scoreOf(static_cast<double>(l), integrData[l]); }
+
+// scores[k] = funcF(s + k) for the whole hop; returns the best score's k, the
+// earliest of equal ones.
+int MathLib::scoreHop(int s) {
+  const int n = windowStep;
+  scores.resize(static_cast<std::size_t>(n));
+  double* out = scores.data();
+  const double* v = integrData.begin() + s;
+  int k = 0;
+#if defined(TAVRIN_HAVE_LANES)
+  // Pairs; an odd hop's last pair overlaps the one before and writes its
+  // score again, with the same value.
+  for (; k + 2 <= n || (k < n && n >= 2); k += 2) {
+    const int at = k + 2 <= n ? k : n - 2;
+    const double l = static_cast<double>(s + at);
+    storeLanes(out + at, scoreOf(Lanes{l, l + 1.0}, loadLanes(v + at)));
+  }
+#endif
+  for (; k < n; ++k) out[k] = scoreOf(static_cast<double>(s + k), v[k]);
+  int best = 0;
+  double bestScore = out[0];
+  for (int j = 1; j < n; ++j) {
+    if (bestScore < out[j]) {
+      best = j;
+      bestScore = out[j];
+    }
+  }
+  return best;
 }
 
 int MathLib::find_max_peak(const SampleArray& samples, int from, int to, int threshold,
@@ -857,18 +896,7 @@ void MathLib::detectionStep() {
     return;
   }
 
-  // Every sample's score, and the best one, the earliest of equal ones.
-  scores.resize(static_cast<std::size_t>(windowStep));
-  int candidate = 0;
-  double best = 0.0;
-  for (int k = 0; k < windowStep; ++k) {
-    const double score = funcF(s + k);
-    scores[k] = score;
-    if (k == 0 || best < score) {
-      best = score;
-      candidate = k;
-    }
-  }
+  int candidate = scoreHop(s);
   if (!inverted && rawData[s + candidate] < 0.0) candidate = uprightCandidate(s, candidate);
   const int c = s + candidate;
 

@@ -93,6 +93,9 @@ class MathLib {
 
   double funcF(int l) const;
   static double funcG(double x);
+  template <class V>
+  V scoreOf(V l, V v) const;
+  int scoreHop(int s);
   int find_max_peak(const SampleArray& samples, int from, int to, int threshold,
                     bool positive) const;
   double get_mean_Rval() const;

@@ -90,6 +90,7 @@ class MathLibTestAccess {
   static double get_mean_XIntegrVal(const MathLib& m) { return m.get_mean_XIntegrVal(); }
   static void updatePressureIndex(MathLib& m) { m.updatePressureIndex(); }
   static double funcF(const MathLib& m, int l) { return m.funcF(l); }
+  static int scoreHop(MathLib& m, int s) { return m.scoreHop(s); }
   static double funcG(double x) { return MathLib::funcG(x); }
   static int find_max_peak(const MathLib& m, const std::vector<double>& samples, int from, int to,
                            int threshold, bool positive) {
