@@ -82,11 +82,12 @@ inline Lanes inverseSquare(Lanes v) {
   const Lanes a = absolute(v);
   Lanes d, distance;
   inverse_square::nearest(a, d, distance);
-  Lanes result;
-  for (int j = 0; j < 2; ++j) {
-    result[j] = inverse_square::isPowResult(a[j], d[j], distance[j]) ? d[j] : std::pow(v[j], -2.0);
-  }
-  return result;
+  const bool first = inverse_square::isPowResult(a[0], d[0], distance[0]);
+  const bool second = inverse_square::isPowResult(a[1], d[1], distance[1]);
+  if (first && second) return d;
+  // Built in registers: lanes written one by one to memory and read back
+  // whole would stall the load.
+  return Lanes{first ? d[0] : std::pow(v[0], -2.0), second ? d[1] : std::pow(v[1], -2.0)};
 }
 #  endif
 
