@@ -667,11 +667,15 @@ void MathLib::updatePressureIndex() {
   histCounts.assign(kHistogramBins, 0);
   for (std::vector<double>& values : histValues) values.clear();
   for (double x : rrHistory) {
-    for (int b = 0; b < kHistogramBins; ++b) {
-      if (x > static_cast<double>(histEdges[b]) && x < static_cast<double>(histEdges[b + 1])) {
-        ++histCounts[b];
-        histValues[b].push_back(x);
-      }
+    // Bin b holds the x with edge b < x < edge b + 1. The edges ascend, so the
+    // bins are disjoint and only the bin below the first edge above x (none
+    // for NaN) can hold x.
+    const auto above = std::upper_bound(histEdges.begin(), histEdges.end(), x,
+                                        [](double value, int edge) { return value < edge; });
+    const int b = static_cast<int>(above - histEdges.begin()) - 1;
+    if (b >= 0 && b < kHistogramBins && x > static_cast<double>(histEdges[b])) {
+      ++histCounts[b];
+      histValues[b].push_back(x);
     }
   }
   // A bin with a single value counts as empty.
@@ -851,23 +855,19 @@ int MathLib::uprightCandidate(int s, int best) const {
   bool ordered = true;
   for (double score : scores) ordered = ordered && !std::isnan(score);
   if (ordered) {
-    // Each pass keeps the chosen score beside its index.
-    int chosen = -1;
-    double chosenScore = 0.0;
-    for (int k = 0; k < windowStep; ++k) {
-      if (!(rawData[s + k] < 0.0) && (chosen < 0 || chosenScore < scores[k])) {
-        chosen = k;
-        chosenScore = scores[k];
-      }
-    }
-    if (chosen >= 0) return chosen;
-    chosen = 0;
-    chosenScore = scores[0];
-    for (int k = 1; k < windowStep; ++k) {
-      if (scores[k] <= chosenScore) {
-        chosen = k;
-        chosenScore = scores[k];
-      }
+    // Each pass keeps the chosen score beside its index and selects without
+    // branching on the data.
+    const double* raw = rawData.begin() + s;
+    int first = 0;
+    while (first < windowStep && raw[first] < 0.0) ++first;
+    const bool upright = first < windowStep;
+    int chosen = upright ? first : 0;
+    double chosenScore = scores[chosen];
+    for (int k = chosen + 1; k < windowStep; ++k) {
+      const double score = scores[k];
+      const bool better = upright ? !(raw[k] < 0.0) & (chosenScore < score) : score <= chosenScore;
+      chosen = better ? k : chosen;
+      chosenScore = better ? score : chosenScore;
     }
     return chosen;
   }
