@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -415,25 +416,67 @@ void MathLib::differentiateData() {
 }
 
 #if defined(TAVRIN_HAVE_LANES)
-// The moving means at n .. n + 2·kPairs - 1, each summed newest value first
-// from 0.0 in a lane of its own, then divided: the order of integrationAt for
-// every mean, with 2·kPairs sums advancing together. Unrolled so that the
-// accumulators stay in registers.
-template <int kPairs>
-static inline void meansSideBySide(const double* d, int n, int window, double* out) {
-  Lanes sums[kPairs];
+// The moving means at n, n + 1, ..., one per lane of kVectors vectors of type
+// V, each summed newest value first from 0.0 in a lane of its own, then
+// divided: the order of integrationAt for every mean, with all the sums
+// advancing together. Unrolled so that the accumulators stay in registers;
+// always inlined, so that the caller's instruction set applies.
+template <class V, int kVectors>
+__attribute__((always_inline)) inline void meansSideBySide(const double* d, int n, int window,
+                                                           double* out) {
+  constexpr int kWidth = static_cast<int>(sizeof(V) / sizeof(double));
+  V sums[kVectors];
   TAVRIN_UNROLL_ALL
-  for (int j = 0; j < kPairs; ++j) sums[j] = Lanes{0.0, 0.0};
+  for (int j = 0; j < kVectors; ++j) sums[j] = V{};
   for (int k = 0; k < window; ++k) {
     const double* newest = d + n - k;
     TAVRIN_UNROLL_ALL
-    for (int j = 0; j < kPairs; ++j) sums[j] = sums[j] + loadLanes(newest + 2 * j);
+    for (int j = 0; j < kVectors; ++j) {
+      V x;
+      std::memcpy(&x, newest + kWidth * j, sizeof x);
+      sums[j] = sums[j] + x;
+    }
   }
-  const double w = static_cast<double>(window);
-  const Lanes divisor = {w, w};
+  const V divisor = V{} + static_cast<double>(window);
   TAVRIN_UNROLL_ALL
-  for (int j = 0; j < kPairs; ++j) storeLanes(out + 2 * j, sums[j] / divisor);
+  for (int j = 0; j < kVectors; ++j) {
+    const V mean = sums[j] / divisor;
+    std::memcpy(out + kWidth * j, &mean, sizeof mean);
+  }
 }
+
+// The means from n on in blocks, out pointing at mean n; when a block no
+// longer fits, one last block ends at to, overlapping means already written:
+// each mean is summed on its own, so they are written again with the same
+// value. Returns the first mean not written (n, or to).
+template <class V, int kVectors>
+__attribute__((always_inline)) inline int meansInBlocks(const double* d, int n, int to, int window,
+                                                        double* out) {
+  constexpr int kBlock = kVectors * static_cast<int>(sizeof(V) / sizeof(double));
+  if (to - n < kBlock) return n;
+  const int first = n;
+  for (; n + kBlock <= to; n += kBlock) meansSideBySide<V, kVectors>(d, n, window, out + (n - first));
+  if (n < to) meansSideBySide<V, kVectors>(d, to - kBlock, window, out + (to - kBlock - first));
+  return to;
+}
+
+#  if defined(__x86_64__) && (defined(__linux__) || defined(__APPLE__))
+// Four doubles per vector where the processor has AVX (checked once, at the
+// first use): 32 means at a time for the hops of 500 and 1000 Hz and for the
+// training window.
+#    define TAVRIN_HAVE_WIDE_LANES 1
+typedef double WideLanes __attribute__((vector_size(32)));
+
+static bool hasWideLanes() {
+  static const bool avx = __builtin_cpu_supports("avx");
+  return avx;
+}
+
+__attribute__((target("avx"))) static int meansInWideBlocks(const double* d, int n, int to, int window,
+                                                     double* out) {
+  return meansInBlocks<WideLanes, 8>(d, n, to, window, out);
+}
+#  endif
 #endif
 
 // Every mean is summed afresh, newest value first: no running sum, so each
@@ -451,14 +494,11 @@ void MathLib::appendIntegrated(int from, int to) {
   int n = from;
 #if defined(TAVRIN_HAVE_LANES)
   const double* d = derivData.begin();
-  for (; n + 16 <= to; n += 16) meansSideBySide<8>(d, n, integrationWindow, out + (n - from));
-  // The last sixteen again, overlapping means already written: each mean is
-  // summed on its own, so they are written again with the same value.
-  if (n < to && to - from >= 16) {
-    meansSideBySide<8>(d, to - 16, integrationWindow, out + (to - 16 - from));
-    n = to;
-  }
-  for (; n + 2 <= to; n += 2) meansSideBySide<1>(d, n, integrationWindow, out + (n - from));
+#  if defined(TAVRIN_HAVE_WIDE_LANES)
+  if (hasWideLanes()) n = meansInWideBlocks(d, n, to, integrationWindow, out);
+#  endif
+  n = meansInBlocks<Lanes, 8>(d, n, to, integrationWindow, out + (n - from));
+  for (; n + 2 <= to; n += 2) meansSideBySide<Lanes, 1>(d, n, integrationWindow, out + (n - from));
 #endif
   for (; n < to; ++n) out[n - from] = integrationAt(n);
 }
