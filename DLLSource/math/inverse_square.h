@@ -55,23 +55,39 @@ inline void nearest(V a, V& d, V& distance) {
   distance = (q - d) + qr;
 }
 
-// Whether pow(v, -2.0) must be d, for a = |v|.
-inline bool isPowResult(double a, double d, double distance) {
-  if (!(a >= 0x1p-450 && a <= 0x1p450)) return false;
+inline std::uint64_t bitsOf(double v) {
   std::uint64_t bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  const std::uint64_t kMantissa = (std::uint64_t{1} << 52) - 1;
-  if ((bits & kMantissa) == 0) return false;  // a power of two
-  const std::uint64_t ulpBits = (bits & ~kMantissa) - (std::uint64_t{52} << 52);
-  double ulp;
-  std::memcpy(&ulp, &ulpBits, sizeof ulp);
-  return std::fabs(distance) <= 0.44 * ulp;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
+
+inline double fromBits(std::uint64_t bits) {
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+#  if defined(TAVRIN_HAVE_LANES)
+inline LaneBits bitsOf(Lanes v) { return reinterpret_cast<LaneBits>(v); }
+inline Lanes fromBits(LaneBits bits) { return reinterpret_cast<Lanes>(bits); }
+#  endif
+
+// Whether pow(v, -2.0) must be d, for a = |v| (true, or a lane mask of
+// all ones): a lies within 2^±450, d is not a power of two, and the exact
+// value lies within 0.44 ULP of d.
+template <class V>
+inline auto isPowResult(V a, V d, V distance) {
+  constexpr std::uint64_t kMantissa = (std::uint64_t{1} << 52) - 1;
+  const auto bits = bitsOf(d);
+  const V ulp = fromBits((bits & ~kMantissa) - (std::uint64_t{52} << 52));
+  return (a >= 0x1p-450) & (a <= 0x1p450) & ((bits & kMantissa) != 0) &
+         (absolute(distance) <= 0.44 * ulp);
 }
 
 }  // namespace inverse_square
 
 inline double inverseSquare(double v) {
-  const double a = std::fabs(v);
+  const double a = absolute(v);
   double d, distance;
   inverse_square::nearest(a, d, distance);
   return inverse_square::isPowResult(a, d, distance) ? d : std::pow(v, -2.0);
@@ -82,8 +98,9 @@ inline Lanes inverseSquare(Lanes v) {
   const Lanes a = absolute(v);
   Lanes d, distance;
   inverse_square::nearest(a, d, distance);
-  const bool first = inverse_square::isPowResult(a[0], d[0], distance[0]);
-  const bool second = inverse_square::isPowResult(a[1], d[1], distance[1]);
+  const auto decided = inverse_square::isPowResult(a, d, distance);
+  const bool first = decided[0] != 0;
+  const bool second = decided[1] != 0;
   if (first && second) return d;
   // Built in registers: lanes written one by one to memory and read back
   // whole would stall the load.

@@ -7,8 +7,15 @@
 // rounded exactly as the same operation on one double. Compilers without
 // vector extensions take the loops one double at a time.
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+
+namespace QVMath::Tavrin {
+
+inline double absolute(double v) { return std::fabs(v); }
+
+}  // namespace QVMath::Tavrin
 
 #if defined(__GNUC__) || defined(__clang__)
 #  define TAVRIN_HAVE_LANES 1

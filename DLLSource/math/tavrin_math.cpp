@@ -776,7 +776,6 @@ void MathLib::updatePressureIndex() {
 static inline double pick(bool holds, double value, double otherwise) {
   return holds ? value : otherwise;
 }
-static inline double absolute(double v) { return std::fabs(v); }
 
 template <class V>
 static inline V splat(double value) {
