@@ -7,6 +7,10 @@
 
 #include "math/lanes.h"
 
+#if defined(TAVRIN_HAVE_FUSED_LANES)
+#  include <immintrin.h>
+#endif
+
 namespace QVMath::Tavrin {
 
 #if defined(__GLIBC__)
@@ -24,28 +28,24 @@ namespace QVMath::Tavrin {
 
 namespace inverse_square {
 
-// For a = |v| within 2^±450: d, the double nearest to 1/a² (or next to it,
-// near a tie), and the distance of the exact value from d. The same
-// operations for one value (V = double) or for lanes of values.
+// Dekker's exact product: x·y = product + the returned error, for x and y
+// within 2^±450.
 template <class V>
-inline void nearest(V a, V& d, V& distance) {
+TAVRIN_ALWAYS_INLINE V splitProductError(V x, V y, V product) {
   constexpr double kSplit = 134217729.0;  // 2^27 + 1: halves of 26 bits
-  // a·a = p + e exactly.
-  const V ca = kSplit * a;
-  const V ah = ca - (ca - a);
-  const V al = a - ah;
-  const V p = a * a;
-  const V e = ((ah * ah - p) + 2.0 * (ah * al)) + al * al;
-  // q·p = qp + qpe exactly.
-  const V q = 1.0 / p;
-  const V cq = kSplit * q;
-  const V qh = cq - (cq - q);
-  const V ql = q - qh;
-  const V cp = kSplit * p;
-  const V ph = cp - (cp - p);
-  const V pl = p - ph;
-  const V qp = q * p;
-  const V qpe = ((qh * ph - qp) + qh * pl + ql * ph) + ql * pl;
+  const V cx = kSplit * x;
+  const V xh = cx - (cx - x);
+  const V xl = x - xh;
+  const V cy = kSplit * y;
+  const V yh = cy - (cy - y);
+  const V yl = y - yh;
+  return ((xh * yh - product) + xh * yl + xl * yh) + xl * yl;
+}
+
+// The rest of nearest, from q = 1/p, qp = q·p and the exact errors
+// e = a·a - p (p = a·a) and qpe = q·p - qp.
+template <class V>
+TAVRIN_ALWAYS_INLINE void fromProducts(V q, V qp, V e, V qpe, V& d, V& distance) {
   // r = 1 - q·(p + e) to about 2^-105 (1 - qp is exact), and
   // 1/(p + e) = q / (1 - r) = q + q·r + O(q·r²): the exact value lies q·r
   // from q, and (q - d) + q·r from d, where q - d is exact.
@@ -53,6 +53,37 @@ inline void nearest(V a, V& d, V& distance) {
   const V qr = q * r;
   d = q + qr;
   distance = (q - d) + qr;
+}
+
+#  if defined(TAVRIN_HAVE_FUSED_LANES)
+// nearest for lanes with the exact errors of the products from fused
+// multiply-adds: the same exact values as Dekker's, in fewer operations. Only
+// for processors with FMA; inlined into callers compiled for them.
+__attribute__((target("fma"))) inline void nearestFused(Lanes a, Lanes& d, Lanes& distance) {
+  const Lanes p = a * a;
+  const Lanes q = 1.0 / p;
+  const Lanes qp = q * p;
+  fromProducts(q, qp, Lanes(_mm_fmsub_pd(a, a, p)), Lanes(_mm_fmsub_pd(q, p, qp)), d,
+               distance);
+}
+#  endif
+
+// For a = |v| within 2^±450: d, the double nearest to 1/a² (or next to it,
+// near a tie), and the distance of the exact value from d. The same
+// operations for one value (V = double) or for lanes of values.
+template <class V, bool kFused>
+TAVRIN_ALWAYS_INLINE void nearest(V a, V& d, V& distance) {
+#  if defined(TAVRIN_HAVE_FUSED_LANES)
+  if constexpr (kFused) {
+    nearestFused(a, d, distance);
+    return;
+  }
+#  endif
+  // a·a = p + e and q·p = qp + qpe exactly.
+  const V p = a * a;
+  const V q = 1.0 / p;
+  const V qp = q * p;
+  fromProducts(q, qp, splitProductError(a, a, p), splitProductError(q, p, qp), d, distance);
 }
 
 inline std::uint64_t bitsOf(double v) {
@@ -86,18 +117,21 @@ inline auto isPowResult(V a, V d, V distance) {
 
 }  // namespace inverse_square
 
-inline double inverseSquare(double v) {
+template <bool kFused = false>
+TAVRIN_ALWAYS_INLINE double inverseSquare(double v) {
+  static_assert(!kFused, "fused products serve lanes only");
   const double a = absolute(v);
   double d, distance;
-  inverse_square::nearest(a, d, distance);
+  inverse_square::nearest<double, false>(a, d, distance);
   return inverse_square::isPowResult(a, d, distance) ? d : std::pow(v, -2.0);
 }
 
 #  if defined(TAVRIN_HAVE_LANES)
-inline Lanes inverseSquare(Lanes v) {
+template <bool kFused = false>
+TAVRIN_ALWAYS_INLINE Lanes inverseSquare(Lanes v) {
   const Lanes a = absolute(v);
   Lanes d, distance;
-  inverse_square::nearest(a, d, distance);
+  inverse_square::nearest<Lanes, kFused>(a, d, distance);
   const auto decided = inverse_square::isPowResult(a, d, distance);
   const bool first = decided[0] != 0;
   const bool second = decided[1] != 0;
@@ -111,10 +145,16 @@ inline Lanes inverseSquare(Lanes v) {
 #else
 
 // Other C libraries document no error bound for pow: it is called as it is.
-inline double inverseSquare(double v) { return std::pow(v, -2.0); }
+template <bool kFused = false>
+inline double inverseSquare(double v) {
+  return std::pow(v, -2.0);
+}
 
 #  if defined(TAVRIN_HAVE_LANES)
-inline Lanes inverseSquare(Lanes v) { return Lanes{std::pow(v[0], -2.0), std::pow(v[1], -2.0)}; }
+template <bool kFused = false>
+inline Lanes inverseSquare(Lanes v) {
+  return Lanes{std::pow(v[0], -2.0), std::pow(v[1], -2.0)};
+}
 #  endif
 
 #endif

@@ -49,11 +49,38 @@ inline Lanes pick(Mask holds, double value, Lanes otherwise) {
 
 }  // namespace QVMath::Tavrin
 
+// On x86-64 (Linux and macOS), instructions beyond SSE2 that the processor
+// may have, checked once, at their first use: AVX (four doubles per vector)
+// and fused multiply-add.
+#  if defined(__x86_64__) && (defined(__linux__) || defined(__APPLE__))
+#    define TAVRIN_HAVE_WIDE_LANES 1
+#    define TAVRIN_HAVE_FUSED_LANES 1
+
+namespace QVMath::Tavrin {
+
+typedef double WideLanes __attribute__((vector_size(32)));
+
+inline bool hasWideLanes() {
+  static const bool avx = __builtin_cpu_supports("avx");
+  return avx;
+}
+
+inline bool hasFusedMultiplyAdd() {
+  static const bool fma = __builtin_cpu_supports("fma");
+  return fma;
+}
+
+}  // namespace QVMath::Tavrin
+#  endif
+
+#  define TAVRIN_ALWAYS_INLINE __attribute__((always_inline)) inline
 #  if defined(__clang__)
 #    define TAVRIN_UNROLL_ALL _Pragma("unroll")
 #  else
 #    define TAVRIN_UNROLL_ALL _Pragma("GCC unroll 16")
 #  endif
+#else
+#  define TAVRIN_ALWAYS_INLINE inline
 #endif
 
 #endif  // TAVRIN_MATH_LANES_H

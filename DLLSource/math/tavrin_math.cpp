@@ -460,18 +460,9 @@ __attribute__((always_inline)) inline int meansInBlocks(const double* d, int n, 
   return to;
 }
 
-#  if defined(__x86_64__) && (defined(__linux__) || defined(__APPLE__))
-// Four doubles per vector where the processor has AVX (checked once, at the
-// first use): 32 means at a time for the hops of 500 and 1000 Hz and for the
-// training window.
-#    define TAVRIN_HAVE_WIDE_LANES 1
-typedef double WideLanes __attribute__((vector_size(32)));
-
-static bool hasWideLanes() {
-  static const bool avx = __builtin_cpu_supports("avx");
-  return avx;
-}
-
+#  if defined(TAVRIN_HAVE_WIDE_LANES)
+// Four doubles per vector where the processor has AVX: 32 means at a time
+// for the hops of 500 and 1000 Hz and for the training window.
 __attribute__((target("avx"))) static int meansInWideBlocks(const double* d, int n, int to, int window,
                                                      double* out) {
   return meansInBlocks<WideLanes, 8>(d, n, to, window, out);
@@ -800,23 +791,62 @@ static inline V timingWeight(V x) {
 
 double MathLib::funcG(double x) { return timingWeight(x); }
 
-// The score of the sample at index l (a double) whose integrated value is v:
-// (1 + (T + Q)) · (v^-2 · G), with
-//   P = lastRpeakPos, M = meanPeakInterval, x = (l - P) / M, G = funcG(x),
-//   T = positionWeight · (|P + (M - l)| / sdPeakInterval)  (timing term),
-//   Q = (|meanPeakValue - v| / sdPeakValue) · amplitudeWeight  (amplitude term).
-template <class V>
-V MathLib::scoreOf(V l, V v) const {
-  const double P = lastRpeakPos;
-  const double M = meanPeakInterval;
-  const V x = (l - P) / M;
-  const V G = timingWeight(x);
-  const V T = positionWeight * (absolute(P + (M - l)) / sdPeakInterval);
-  const V Q = (absolute(meanPeakValue - v) / sdPeakValue) * amplitudeWeight;
-  return (1.0 + (T + Q)) * (inverseSquare(v) * G);
+// What a score depends on besides the sample: P, M and the weights below.
+struct ScoreTerms {
+  double P;  // lastRpeakPos
+  double M;  // meanPeakInterval
+  double positionWeight;
+  double sdPeakInterval;
+  double meanPeakValue;
+  double sdPeakValue;
+  double amplitudeWeight;
+};
+
+ScoreTerms MathLib::scoreTerms() const {
+  return {lastRpeakPos,   meanPeakInterval, positionWeight, sdPeakInterval,
+          meanPeakValue,  sdPeakValue,      amplitudeWeight};
 }
 
-double MathLib::funcF(int l) const { return scoreOf(static_cast<double>(l), integrData[l]); }
+// The score of the sample at index l (a double) whose integrated value is v:
+// (1 + (T + Q)) · (v^-2 · G), with
+//   x = (l - P) / M, G = funcG(x),
+//   T = positionWeight · (|P + (M - l)| / sdPeakInterval)  (timing term),
+//   Q = (|meanPeakValue - v| / sdPeakValue) · amplitudeWeight  (amplitude term).
+// kFused: v^-2 with fused multiply-adds (see inverseSquare).
+template <class V, bool kFused = false>
+TAVRIN_ALWAYS_INLINE V scoreOf(const ScoreTerms& t, V l, V v) {
+  const V x = (l - t.P) / t.M;
+  const V G = timingWeight(x);
+  const V T = t.positionWeight * (absolute(t.P + (t.M - l)) / t.sdPeakInterval);
+  const V Q = (absolute(t.meanPeakValue - v) / t.sdPeakValue) * t.amplitudeWeight;
+  return (1.0 + (T + Q)) * (inverseSquare<kFused>(v) * G);
+}
+
+double MathLib::funcF(int l) const {
+  return scoreOf(scoreTerms(), static_cast<double>(l), integrData[l]);
+}
+
+#if defined(TAVRIN_HAVE_LANES)
+// out[k] = the score of sample s + k, for k < n, in pairs; an odd hop's last
+// pair overlaps the one before and writes its score again, with the same
+// value. v points at the integrated value of sample s.
+template <bool kFused>
+TAVRIN_ALWAYS_INLINE void scorePairs(const ScoreTerms& t, int s, const double* v, double* out,
+                                     int n) {
+  for (int k = 0; k < n; k += 2) {
+    const int at = k + 2 <= n ? k : n - 2;
+    const double l = static_cast<double>(s + at);
+    storeLanes(out + at, scoreOf<Lanes, kFused>(t, Lanes{l, l + 1.0}, loadLanes(v + at)));
+  }
+}
+
+#  if defined(TAVRIN_HAVE_FUSED_LANES)
+__attribute__((target("fma"))) static void scorePairsFused(const ScoreTerms& t, int s,
+                                                           const double* v, double* out, int n) {
+  scorePairs<true>(t, s, v, out, n);
+}
+#  endif
+#endif
 
 // scores[k] = funcF(s + k) for the whole hop; returns the best score's k, the
 // earliest of equal ones.
@@ -825,17 +855,22 @@ int MathLib::scoreHop(int s) {
   scores.resize(static_cast<std::size_t>(n));
   double* out = scores.data();
   const double* v = integrData.begin() + s;
-  int k = 0;
+  const ScoreTerms terms = scoreTerms();
 #if defined(TAVRIN_HAVE_LANES)
-  // Pairs; an odd hop's last pair overlaps the one before and writes its
-  // score again, with the same value.
-  for (; k + 2 <= n || (k < n && n >= 2); k += 2) {
-    const int at = k + 2 <= n ? k : n - 2;
-    const double l = static_cast<double>(s + at);
-    storeLanes(out + at, scoreOf(Lanes{l, l + 1.0}, loadLanes(v + at)));
-  }
+  if (n >= 2) {
+#  if defined(TAVRIN_HAVE_FUSED_LANES)
+    if (hasFusedMultiplyAdd()) {
+      scorePairsFused(terms, s, v, out, n);
+    } else
+#  endif
+    {
+      scorePairs<false>(terms, s, v, out, n);
+    }
+  } else
 #endif
-  for (; k < n; ++k) out[k] = scoreOf(static_cast<double>(s + k), v[k]);
+  {
+    for (int k = 0; k < n; ++k) out[k] = scoreOf(terms, static_cast<double>(s + k), v[k]);
+  }
   int best = 0;
   double bestScore = out[0];
   for (int j = 1; j < n; ++j) {

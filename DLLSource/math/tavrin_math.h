@@ -20,6 +20,8 @@ struct maxpoints {
   double value;
 };
 
+struct ScoreTerms;
+
 // The streaming ECG rhythm analyser. Samples arrive in volts, are kept in
 // microvolts in a buffer of at most 15000 samples and are processed one hop
 // (a tenth of a second) at a time: band-pass and band-stop filtering, squared
@@ -93,8 +95,7 @@ class MathLib {
 
   double funcF(int l) const;
   static double funcG(double x);
-  template <class V>
-  V scoreOf(V l, V v) const;
+  ScoreTerms scoreTerms() const;
   int scoreHop(int s);
   int find_max_peak(const SampleArray& samples, int from, int to, int threshold,
                     bool positive) const;
