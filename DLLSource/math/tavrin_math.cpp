@@ -29,6 +29,19 @@ constexpr std::size_t kBufferCapacity = 2 * kMaxBufferSamples;
 constexpr int kHistogramBins = 18;
 constexpr int kFirstEdgeMs = 400;
 constexpr int kBinWidthMs = 50;
+// Sample limits in microvolts: a raw sample beyond them is taken for an
+// artefact, not for an R wave.
+// A reference candidate's raw peak lies strictly between these.
+constexpr double kCandidatePeakMinUv = 20.0;
+constexpr double kCandidatePeakMaxUv = 2500.0;
+// The training's searches for the largest sample find only magnitudes below this.
+constexpr double kLargestPeakMaxUv = 2000.0;
+// The training's maximum and minimum searches take samples below +2200 and
+// above -2200 respectively, starting from -5000 and +5000.
+constexpr int kTrainingPeakLimitUv = 2200;
+constexpr double kTrainingSearchStartUv = 5000.0;
+// The detection step's R-peak search takes samples strictly inside ±2500.
+constexpr double kRPeakLimitUv = 2500.0;
 // Only the newest R peaks are ever read (at most refPeaks.size() - 2 of them,
 // and refPeaks never holds more than 11); keep a few more than that.
 constexpr std::size_t kMaxKeptRPeaks = 64;
@@ -569,7 +582,7 @@ int MathLib::find_max_peak_ind(const SampleArray& samples, int start, int end,
   if (end > static_cast<int>(samples.size())) end = static_cast<int>(samples.size());
   if (start <= 0) return 0;
   const double upper = static_cast<double>(limit);
-  double best = -5000.0;
+  double best = -kTrainingSearchStartUv;
   int result = 0;
   for (int i = start; i < end; ++i) {
     const double x = samples[i];
@@ -587,7 +600,7 @@ int MathLib::find_min_peak_ind(const SampleArray& samples, int start, int end,
   if (end > static_cast<int>(samples.size())) end = static_cast<int>(samples.size());
   if (start <= 0) return 0;
   const double lower = -static_cast<double>(limit);
-  double best = 5000.0;
+  double best = kTrainingSearchStartUv;
   int result = 0;
   for (int i = start; i < end; ++i) {
     const double x = samples[i];
@@ -607,7 +620,7 @@ int MathLib::find_abs_peak_ind(const SampleArray& samples, int start, int end) c
   int result = 0;
   for (int i = start; i < end; ++i) {
     const double magnitude = std::fabs(samples[i]);
-    if (magnitude > best && magnitude < 2000.0) {
+    if (magnitude > best && magnitude < kLargestPeakMaxUv) {
       best = magnitude;
       result = i;
     }
@@ -638,7 +651,9 @@ void MathLib::trainingPhase() {
     }
     const int pk = find_abs_peak_ind(rawData, idx - tenthSecond, idx + tenthSecond);
     const double amplitude = std::fabs(rawData[pk]);
-    if (20.0 < amplitude && amplitude < 2500.0) refPeaks.push_back({idx, v});
+    if (kCandidatePeakMinUv < amplitude && amplitude < kCandidatePeakMaxUv) {
+      refPeaks.push_back({idx, v});
+    }
   }
 
   inTraining = true;
@@ -661,8 +676,10 @@ void MathLib::trainingPhase() {
   int minimumFirst = 0;
   for (std::size_t back = 1; back <= 3; ++back) {
     const int p = refPeaks[size - back].index;
-    const int maxIndex = find_max_peak_ind(rawData, p - tenthSecond, p + tenthSecond, 2200);
-    const int minIndex = find_min_peak_ind(rawData, p - tenthSecond, p + tenthSecond, 2200);
+    const int from = p - tenthSecond;
+    const int to = p + tenthSecond;
+    const int maxIndex = find_max_peak_ind(rawData, from, to, kTrainingPeakLimitUv);
+    const int minIndex = find_min_peak_ind(rawData, from, to, kTrainingPeakLimitUv);
     minimaSum = minimaSum + rawData[minIndex];
     maximaSum = maximaSum + rawData[maxIndex];
     if (minIndex < maxIndex) ++minimumFirst;
@@ -675,8 +692,8 @@ void MathLib::trainingPhase() {
   for (const maxpoints& peak : refPeaks) {
     const int from = peak.index - tenthSecond;
     const int to = peak.index + rWindowEnd;
-    const int r = inverted ? find_min_peak_ind(rawData, from, to, 2200)
-                           : find_max_peak_ind(rawData, from, to, 2200);
+    const int r = inverted ? find_min_peak_ind(rawData, from, to, kTrainingPeakLimitUv)
+                           : find_max_peak_ind(rawData, from, to, kTrainingPeakLimitUv);
     rPeaks.push_back({r, rawData[r]});
   }
   if (!rPeaks.empty()) {
@@ -718,7 +735,8 @@ void MathLib::updatePressureIndex() {
   for (int b = 1; b < kHistogramBins; ++b) {
     if (histCounts[b] > histCounts[mode]) mode = b;
   }
-  moda = static_cast<double>(425 + 50 * mode) / 1000.0;
+  // The mode in seconds: the centre of its bin.
+  moda = static_cast<double>(kFirstEdgeMs + kBinWidthMs / 2 + kBinWidthMs * mode) / 1000.0;
   amplModa = static_cast<double>(histCounts[mode] * 100) / static_cast<double>(rrHistory.size());
 
   int hi = 0;
@@ -894,11 +912,11 @@ int MathLib::find_max_peak(const SampleArray& samples, int from, int to, int thr
   for (int i = from; i < to; ++i) {
     const double x = samples[i];
     if (positive) {
-      if (x > limit && x > best && x < 2500.0) {
+      if (x > limit && x > best && x < kRPeakLimitUv) {
         best = x;
         result = i;
       }
-    } else if (x < limit && x < best && x > -2500.0) {
+    } else if (x < limit && x < best && x > -kRPeakLimitUv) {
       best = x;
       result = i;
     }
@@ -957,6 +975,10 @@ int MathLib::uprightCandidate(int s, int best) const {
   return candidate;
 }
 
+// The names follow the rule: s and e bound the hop (samples s to e - 1); c is
+// the best candidate's sample and v its integrated value; L is the newest
+// reference peak's index and M the mean peak interval; A is the mean R value,
+// r the R peak found before c, and g the gap c - L.
 void MathLib::detectionStep() {
   const int s = windowPos - windowStep;
   const int e = windowPos;
