@@ -429,24 +429,31 @@ void MathLib::differentiateData() {
 }
 
 #if defined(TAVRIN_HAVE_LANES)
-// The moving means at n, n + 1, ..., one per lane of kVectors vectors of type
-// V, each summed newest value first from 0.0 in a lane of its own, then
-// divided: the order of integrationAt for every mean, with all the sums
-// advancing together. Unrolled so that the accumulators stay in registers;
-// always inlined, so that the caller's instruction set applies.
+// The count moving means at n, n + 1, ..., in kVectors vectors of type V
+// (count more than kVectors - 1 vectors hold, at most kVectors), each summed
+// newest value first from 0.0 in a lane of its own, then divided: the order
+// of integrationAt for every mean, with all the sums advancing together. When
+// count is not a multiple of the vector width, the last vector overlaps the
+// one before it and writes the shared means again, with the same values.
+// Unrolled so that the accumulators stay in registers; always inlined, so that
+// the caller's instruction set applies.
 template <class V, int kVectors>
 __attribute__((always_inline)) inline void meansSideBySide(const double* d, int n, int window,
-                                                           double* out) {
+                                                           double* out, int count) {
   constexpr int kWidth = static_cast<int>(sizeof(V) / sizeof(double));
+  int offset[kVectors];
   V sums[kVectors];
   TAVRIN_UNROLL_ALL
-  for (int j = 0; j < kVectors; ++j) sums[j] = V{};
+  for (int j = 0; j < kVectors; ++j) {
+    offset[j] = std::min(kWidth * j, count - kWidth);
+    sums[j] = V{};
+  }
   for (int k = 0; k < window; ++k) {
     const double* newest = d + n - k;
     TAVRIN_UNROLL_ALL
     for (int j = 0; j < kVectors; ++j) {
       V x;
-      std::memcpy(&x, newest + kWidth * j, sizeof x);
+      std::memcpy(&x, newest + offset[j], sizeof x);
       sums[j] = sums[j] + x;
     }
   }
@@ -454,22 +461,51 @@ __attribute__((always_inline)) inline void meansSideBySide(const double* d, int 
   TAVRIN_UNROLL_ALL
   for (int j = 0; j < kVectors; ++j) {
     const V mean = sums[j] / divisor;
-    std::memcpy(out + kWidth * j, &mean, sizeof mean);
+    std::memcpy(out + offset[j], &mean, sizeof mean);
   }
 }
 
-// The means from n on in blocks, out pointing at mean n; when a block no
-// longer fits, one last block ends at to, overlapping means already written:
-// each mean is summed on its own, so they are written again with the same
-// value. Returns the first mean not written (n, or to).
+// The means from n to to - 1 in blocks of kVectors vectors, out pointing at
+// mean n; the rest, if it fills at least one vector, in one narrower block.
+// Returns the first mean not written.
 template <class V, int kVectors>
 __attribute__((always_inline)) inline int meansInBlocks(const double* d, int n, int to, int window,
                                                         double* out) {
-  constexpr int kBlock = kVectors * static_cast<int>(sizeof(V) / sizeof(double));
-  if (to - n < kBlock) return n;
+  constexpr int kWidth = static_cast<int>(sizeof(V) / sizeof(double));
+  constexpr int kBlock = kVectors * kWidth;
   const int first = n;
-  for (; n + kBlock <= to; n += kBlock) meansSideBySide<V, kVectors>(d, n, window, out + (n - first));
-  if (n < to) meansSideBySide<V, kVectors>(d, to - kBlock, window, out + (to - kBlock - first));
+  for (; n + kBlock <= to; n += kBlock) {
+    meansSideBySide<V, kVectors>(d, n, window, out + (n - first), kBlock);
+  }
+  const int rest = to - n;
+  double* const restOut = out + (n - first);
+  switch ((rest + kWidth - 1) / kWidth) {
+    case 8:
+      meansSideBySide<V, 8>(d, n, window, restOut, rest);
+      break;
+    case 7:
+      meansSideBySide<V, 7>(d, n, window, restOut, rest);
+      break;
+    case 6:
+      meansSideBySide<V, 6>(d, n, window, restOut, rest);
+      break;
+    case 5:
+      meansSideBySide<V, 5>(d, n, window, restOut, rest);
+      break;
+    case 4:
+      meansSideBySide<V, 4>(d, n, window, restOut, rest);
+      break;
+    case 3:
+      meansSideBySide<V, 3>(d, n, window, restOut, rest);
+      break;
+    case 2:
+      meansSideBySide<V, 2>(d, n, window, restOut, rest);
+      break;
+    default:
+      if (rest < kWidth) return n;  // less than one vector: the caller's
+      meansSideBySide<V, 1>(d, n, window, restOut, rest);
+      break;
+  }
   return to;
 }
 
@@ -502,7 +538,6 @@ void MathLib::appendIntegrated(int from, int to) {
   if (hasWideLanes()) n = meansInWideBlocks(d, n, to, integrationWindow, out);
 #  endif
   n = meansInBlocks<Lanes, 8>(d, n, to, integrationWindow, out + (n - from));
-  for (; n + 2 <= to; n += 2) meansSideBySide<Lanes, 1>(d, n, integrationWindow, out + (n - from));
 #endif
   for (; n < to; ++n) out[n - from] = integrationAt(n);
 }
