@@ -404,23 +404,34 @@ void MathLib::appendFiltered(int from, int to) {
   if (error) std::fill(out, out + n, 0.0);
 }
 
-// ((2 f[n] + f[n-1] - f[n-3] - 2 f[n-4]) / 8)^2, summed in this order, where f
-// points at f[n].
-static inline double squaredSlope(const double* f) {
-  double t = 2.0 * f[0];
-  t = f[-1] + t;
-  t = t - f[-3];
-  t = t - 2.0 * f[-4];
+// ((2 f[n] + f[n-1] - f[n-3] - 2 f[n-4]) / 8)^2, summed in this order, for one
+// n or for lanes of n side by side; load(k) gives f[n - k].
+template <class V, class Load>
+TAVRIN_ALWAYS_INLINE V squaredSlope(Load load) {
+  V t = 2.0 * load(0);
+  t = load(1) + t;
+  t = t - load(3);
+  t = t - 2.0 * load(4);
   t = t / 8.0;
   return t * t;
 }
 
-double MathLib::derivativeAt(int n) const { return squaredSlope(&filteredData[n]); }
+double MathLib::derivativeAt(int n) const {
+  const double* f = &filteredData[n];
+  return squaredSlope<double>([f](int k) { return f[-k]; });
+}
 
 void MathLib::appendDerivatives(int from, int to) {
   double* out = derivData.extend(static_cast<std::size_t>(to - from));
   const double* f = filteredData.begin();
-  for (int n = from; n < to; ++n) out[n - from] = squaredSlope(f + n);
+  int n = from;
+#if defined(TAVRIN_HAVE_LANES)
+  for (; n + 2 <= to; n += 2) {
+    const double* at = f + n;
+    storeLanes(out + (n - from), squaredSlope<Lanes>([at](int k) { return loadLanes(at - k); }));
+  }
+#endif
+  for (; n < to; ++n) out[n - from] = derivativeAt(n);
 }
 
 void MathLib::differentiateData() {
@@ -979,11 +990,10 @@ double MathLib::get_mean_Rval() const {
 // there is none, the one that order puts last; with NaN scores the passes are
 // made one by one.
 int MathLib::uprightCandidate(int s, int best) const {
-  bool ordered = true;
-  for (double score : scores) ordered = ordered && !std::isnan(score);
-  if (ordered) {
-    // Each pass keeps the chosen score beside its index and selects without
-    // branching on the data.
+  bool unordered = false;
+  for (double score : scores) unordered = unordered | std::isnan(score);
+  if (!unordered) {
+    // Each pass keeps the chosen score beside its index.
     const double* raw = rawData.begin() + s;
     int first = 0;
     while (first < windowStep && raw[first] < 0.0) ++first;

@@ -311,8 +311,13 @@ TEST(UprightCandidateTest, MatchesTheRuleOnRandomHops) {
     const bool withNaN = trial % 3 == 0;
     for (int k = 0; k < 25; ++k) {
       const int r = pick(random);
-      // Few distinct values, so that ties are common.
-      scores[k] = (withNaN && r == 0) ? kNaN : -static_cast<double>(r % 5);
+      // Few distinct values, so that ties are common; in some hops signed
+      // zeros and infinities, which compare equal to their own kind.
+      const double kEdgeValues[] = {0.0, -0.0, -std::numeric_limits<double>::infinity(),
+                                    std::numeric_limits<double>::infinity(), -1.0};
+      scores[k] = (withNaN && r == 0)  ? kNaN
+                  : trial % 5 == 2     ? kEdgeValues[r % 5]
+                                       : -static_cast<double>(r % 5);
       raw[k] = (trial % 4 == 1 || pick(random) < 7) ? -1.0 : 1.0;  // some hops all negative
       Access::rawData(lib)[s + k] = raw[k];
     }
