@@ -71,7 +71,8 @@ BENCHMARK(BM_RealTime)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisec
 
 // The longest single processing call is the one that runs training over the
 // first six seconds. Each iteration times that call alone; the counters give
-// the longest call of a whole run over the record, for comparison.
+// the longest and second longest call over the whole record, each call timed
+// at its fastest of several runs.
 void BM_TrainingStep(benchmark::State& state) {
   const int rate = static_cast<int>(state.range(0));
   const std::vector<double>* volts = MitBih100OrSkip(state, rate);
@@ -91,25 +92,33 @@ void BM_TrainingStep(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
   }
 
-  // One whole run, timing every processing call on its own.
-  AnalyserPtr lib = MakeAnalyser(rate);
-  double worst = 0.0, secondWorst = 0.0, worstAtS = 0.0;
-  for (size_t start = 0; start < volts->size(); start += hop) {
-    TavrinMathLibPushData(lib.get(), volts->data() + start, std::min(hop, volts->size() - start));
-    const auto begin = Clock::now();
-    TavrinMathLibProcessDataArr(lib.get());
-    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-    ReadResults(lib.get());
-    if (seconds > worst) {
-      secondWorst = worst;
-      worst = seconds;
-      worstAtS = static_cast<double>(start + hop) / rate;
-    } else if (seconds > secondWorst) {
-      secondWorst = seconds;
+  // Whole runs over the record, timing every call. A call's cost is its
+  // fastest time over the runs, so that a call that the system happened to
+  // interrupt does not count as slow: what remains is what the library does
+  // (the training step, a buffer that grows or moves).
+  constexpr int kRuns = 5;
+  const size_t hops = (volts->size() + hop - 1) / hop;
+  std::vector<double> fastest(hops, 1e9);
+  for (int run = 0; run < kRuns; ++run) {
+    AnalyserPtr lib = MakeAnalyser(rate);
+    for (size_t h = 0; h < hops; ++h) {
+      const size_t start = h * hop;
+      TavrinMathLibPushData(lib.get(), volts->data() + start, std::min(hop, volts->size() - start));
+      const auto begin = Clock::now();
+      TavrinMathLibProcessDataArr(lib.get());
+      const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+      ReadResults(lib.get());
+      fastest[h] = std::min(fastest[h], seconds);
     }
   }
-  state.counters["worst_call_us"] = worst * 1e6;
-  state.counters["worst_call_at_s"] = worstAtS;
+  const size_t worstAt = static_cast<size_t>(
+      std::max_element(fastest.begin(), fastest.end()) - fastest.begin());
+  double secondWorst = 0.0;
+  for (size_t h = 0; h < hops; ++h) {
+    if (h != worstAt) secondWorst = std::max(secondWorst, fastest[h]);
+  }
+  state.counters["worst_call_us"] = fastest[worstAt] * 1e6;
+  state.counters["worst_call_at_s"] = static_cast<double>((worstAt + 1) * hop) / rate;
   state.counters["second_worst_call_us"] = secondWorst * 1e6;
 }
 BENCHMARK(BM_TrainingStep)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,8 @@
 #ifndef TAVRIN_FILTERS_FILTER_CASCADE_H
 #define TAVRIN_FILTERS_FILTER_CASCADE_H
 
+#include <cmath>
+
 namespace Filters::Impl::Algorithms {
 
 // One direct-form-II section of an IIR cascade. Leading coefficients are 1;
@@ -27,6 +29,15 @@ class HalfFilterCascade final : public IFilterCascade {
   double Filter(double x) override;
   void Reset() override;
 
+  // One sample through a first-order section whose delay value the caller
+  // holds (Filter runs it on w1; array loops on a copy kept in a register).
+  static double Step(double x, double a1, double b1, double& w1) {
+    const double w = x - a1 * w1;
+    const double y = w + b1 * w1;
+    w1 = w;
+    return y;
+  }
+
   // Plain data: the parser's tests read the coefficients back.
   double w1 = 0.0;
   double a1;
@@ -43,6 +54,24 @@ class FullfilterCascade final : public IFilterCascade {
 
   double Filter(double x) override;
   void Reset() override;
+
+  // One sample through a second-order section whose delay values the caller
+  // holds, as Half's Step.
+  static double Step(double x, double a1, double a2, double b1, double b2, double& w1,
+                     double& w2) {
+#if defined(TAVRIN_FUSED_SECTIONS)
+    // The iOS framework: each sum is one fused multiply-add, the w2 product
+    // added unrounded to the rounded w1 product.
+    const double f = std::fma(a2, w2, a1 * w1);
+    const double g = std::fma(b2, w2, b1 * w1);
+#else
+    const double f = a1 * w1 + a2 * w2;
+    const double g = b1 * w1 + b2 * w2;
+#endif
+    w2 = w1;
+    w1 = x - f;
+    return w1 + g;
+  }
 
   double w2 = 0.0;
   double a2;

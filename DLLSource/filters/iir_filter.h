@@ -18,6 +18,14 @@ class IirFilter {
   IirFilter& operator=(const IirFilter&) = delete;
 
   double Filter(double x);
+  // values[0..count-1] in place, each as Filter would give it: the gain in
+  // one pass, then runs of sections side by side, their delay values held in
+  // registers for the whole array (count <= 0 does nothing).
+  void Filter(double* values, int count);
+  // first's array filtering, then second's, in one loop over the values when
+  // both hold only a few second-order sections (the analyser's pair does);
+  // false, with nothing done, otherwise.
+  static bool FilterTogether(IirFilter& first, IirFilter& second, double* values, int count);
   // Zero delay state; gain and coefficients stay.
   void Reset();
   // Pass-through: gain 1, no sections.

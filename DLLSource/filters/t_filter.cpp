@@ -213,9 +213,7 @@ std::string TFilter::convertFreqToString(double value) {
 
 double TFilter::Filter(double x) { return iirFilter->Filter(x); }
 
-void TFilter::Filter(double* values, int count) {
-  for (int i = 0; i < count; ++i) values[i] = iirFilter->Filter(values[i]);
-}
+void TFilter::Filter(double* values, int count) { iirFilter->Filter(values, count); }
 
 void TFilter::ClearParams() { iirFilter->Clear(); }
 

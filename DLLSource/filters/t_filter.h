@@ -33,6 +33,7 @@ class TFilter final : public ITFilter {
   int getID() override;
 
   const Algorithms::IirFilter& Iir() const { return *iirFilter; }
+  Algorithms::IirFilter& Iir() { return *iirFilter; }
   const char* CoefficientText() const { return coefficientText; }
 
   static int generate_guid();

@@ -1,6 +1,7 @@
 #include "filters/t_filter_list.h"
 
 #include <stdexcept>
+#include <typeinfo>
 
 #include "filters/t_filter.h"
 
@@ -22,8 +23,26 @@ double TFilterList::Filter(double x) const {
   return v;
 }
 
+// A filter's outputs depend only on its own inputs in order, so the whole
+// array may pass each filter in turn: the values equal those of the
+// per-value path, and each filter keeps its state in registers meanwhile.
+// Two neighbours with few sections between them (the analyser's band-pass and
+// band-stop) pass it together, in one loop.
 void TFilterList::Filter(double* values, int count) const {
-  for (int i = 0; i < count; ++i) values[i] = Filter(values[i]);
+  if (count <= 0) return;
+  std::size_t i = 0;
+  while (i < filters.size()) {
+    if (i + 1 < filters.size() && typeid(*filters[i]) == typeid(TFilter) &&
+        typeid(*filters[i + 1]) == typeid(TFilter) &&
+        Algorithms::IirFilter::FilterTogether(static_cast<TFilter&>(*filters[i]).Iir(),
+                                              static_cast<TFilter&>(*filters[i + 1]).Iir(),
+                                              values, count)) {
+      i += 2;
+      continue;
+    }
+    filters[i]->Filter(values, count);
+    ++i;
+  }
 }
 
 void TFilterList::AddFilter(ITFilter* filter) {

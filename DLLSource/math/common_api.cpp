@@ -50,7 +50,7 @@ void TavrinMathLibInitFilter(_TavrinMathLib* lib) {
 
 void TavrinMathLibPushData(_TavrinMathLib* lib, const double* samples, size_t count) {
   if (count == 0 || samples == nullptr) return;
-  guarded(lib, [&](MathLib& m) { m.pushData(QVMath::Tavrin::SampleArray(samples, samples + count)); });
+  guarded(lib, [&](MathLib& m) { m.pushData(samples, count); });
 }
 
 void TavrinMathLibProcessDataArr(_TavrinMathLib* lib) {

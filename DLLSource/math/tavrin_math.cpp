@@ -1,8 +1,12 @@
 #include "math/tavrin_math.h"
 
+#include "math/inverse_square.h"
+#include "math/lanes.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -20,9 +24,26 @@ namespace {
 
 constexpr double kVoltsToMicrovolts = 1000000.0;
 constexpr int kMaxBufferSamples = 15000;
+// Every sample buffer holds at most kMaxBufferSamples values; the room behind
+// them lets trims only move the start, and the values move back to the front
+// once for every kMaxBufferSamples appended.
+constexpr std::size_t kBufferCapacity = 2 * kMaxBufferSamples;
 constexpr int kHistogramBins = 18;
 constexpr int kFirstEdgeMs = 400;
 constexpr int kBinWidthMs = 50;
+// Sample limits in microvolts: a raw sample beyond them is taken for an
+// artefact, not for an R wave.
+// A reference candidate's raw peak lies strictly between these.
+constexpr double kCandidatePeakMinUv = 20.0;
+constexpr double kCandidatePeakMaxUv = 2500.0;
+// The training's searches for the largest sample find only magnitudes below this.
+constexpr double kLargestPeakMaxUv = 2000.0;
+// The training's maximum and minimum searches take samples below +2200 and
+// above -2200 respectively, starting from -5000 and +5000.
+constexpr int kTrainingPeakLimitUv = 2200;
+constexpr double kTrainingSearchStartUv = 5000.0;
+// The detection step's R-peak search takes samples strictly inside ±2500.
+constexpr double kRPeakLimitUv = 2500.0;
 // Only the newest R peaks are ever read (at most refPeaks.size() - 2 of them,
 // and refPeaks never holds more than 11); keep a few more than that.
 constexpr std::size_t kMaxKeptRPeaks = 64;
@@ -104,10 +125,15 @@ MathLib::MathLib(int samplingRate_, int dataWindow_, int nWinsForPressure_)
       signalCorrupted(false),
       inverted(false),
       rrDetected(false),
+      rawData(kBufferCapacity),
+      filteredData(kBufferCapacity),
+      derivData(kBufferCapacity),
+      integrData(kBufferCapacity),
       samplesDropped(0),
       trained(false),
       processingPasses(0) {
   for (int i = 0; i <= kHistogramBins; ++i) histEdges.push_back(kFirstEdgeMs + kBinWidthMs * i);
+  if (hasSupportedRate()) scores.reserve(static_cast<std::size_t>(windowStep));
 }
 
 MathLib::~MathLib() {
@@ -119,15 +145,15 @@ MathLib::~MathLib() {
 
 bool MathLib::hasSupportedRate() const { return builtInTextsFor(samplingRate) != nullptr; }
 
-void MathLib::pushData(const SampleArray& samples) {
-  if (samples.empty()) return;
+void MathLib::pushData(const double* samples, std::size_t count) {
+  if (count == 0) return;
   std::unique_lock<std::shared_mutex> lock(dataMutex);
-  // Reserve first, so that a failed allocation leaves the buffer as it was.
-  rawData.reserve(rawData.size() + samples.size());
-  for (double x : samples) rawData.push_back(kVoltsToMicrovolts * x);
-
-  if (rawData.size() > static_cast<std::size_t>(maxBufferSize)) {
-    const std::size_t dropped = rawData.size() - static_cast<std::size_t>(maxBufferSize);
+  const std::size_t limit = static_cast<std::size_t>(maxBufferSize);
+  std::size_t skipped = 0;  // leading pushed samples that the trim drops too
+  if (count > limit || rawData.size() > limit - count) {
+    // The newest maxBufferSize samples of the buffer and the push remain.
+    const std::size_t dropped =
+        count > limit ? rawData.size() + (count - limit) : rawData.size() - (limit - count);
     const std::int64_t d = static_cast<std::int64_t>(dropped);
     // After training the next hop reads processed samples before the
     // processing position; a trim that takes any of them would change what
@@ -145,12 +171,15 @@ void MathLib::pushData(const SampleArray& samples) {
     windowPos = saturatedInt(std::max<std::int64_t>(std::int64_t{windowPos} - d, kIndexFloor));
     lastRpeakPos = lastRpeakPos - static_cast<double>(di);
     for (maxpoints& peak : refPeaks) peak.index = peak.index - di;
-    rawData.dropFront(dropped);
+    skipped = dropped > rawData.size() ? dropped - rawData.size() : 0;
+    rawData.dropFront(dropped - skipped);
     for (SampleArray* signal : {&filteredData, &derivData, &integrData}) {
       if (signal->size() > dropped) signal->dropFront(dropped);
     }
     samplesDropped += d;
   }
+  double* tail = rawData.extend(count - skipped);
+  for (std::size_t i = skipped; i < count; ++i) tail[i - skipped] = kVoltsToMicrovolts * samples[i];
   lastSampleIndex = static_cast<int>(rawData.size()) - 1;
 }
 
@@ -320,23 +349,148 @@ void MathLib::restartPosition() {
 // ---- Front end ----------------------------------------------------------------
 
 void MathLib::filterData() {
-  bool error = false;
   filteredData.clear();
-  for (int n = 0; n < trainingWindow; ++n) {
-    filteredData.push_back(TFilterList_Filter(filterList, rawData[n], &error));
-  }
+  appendFiltered(0, trainingWindow);
 }
 
-// ((2 f[n] + f[n-1] - f[n-3] - 2 f[n-4]) / 8)^2, summed in this order.
-double MathLib::derivativeAt(int n) const {
-  const SampleArray& f = filteredData;
-  double t = 2.0 * f[n];
-  t = f[n - 1] + t;
-  t = t - f[n - 3];
-  t = t - 2.0 * f[n - 4];
+// Passes rawData[from..to) through the filter list, in increasing order, onto
+// the end of filteredData. One array call gives the values of one
+// TFilterList_Filter call per sample, the list's state carrying over.
+void MathLib::appendFiltered(int from, int to) {
+  const std::size_t n = static_cast<std::size_t>(to - from);
+  double* out = filteredData.extend(n);
+  std::copy(rawData.begin() + from, rawData.begin() + to, out);
+  bool error = false;
+  TFilterList_Filter_array(filterList, out, to - from, &error);
+  // A failed call gives 0.0 for each sample, as a failed call per sample does.
+  if (error) std::fill(out, out + n, 0.0);
+}
+
+// ((2 f[n] + f[n-1] - f[n-3] - 2 f[n-4]) / 8)^2, summed in this order, for one
+// n or for lanes of n side by side; load(k) gives f[n - k].
+template <class V, class Load>
+TAVRIN_ALWAYS_INLINE V squaredSlope(Load load) {
+  V t = 2.0 * load(0);
+  t = load(1) + t;
+  t = t - load(3);
+  t = t - 2.0 * load(4);
   t = t / 8.0;
   return t * t;
 }
+
+double MathLib::derivativeAt(int n) const {
+  const double* f = &filteredData[n];
+  return squaredSlope<double>([f](int k) { return f[-k]; });
+}
+
+void MathLib::appendDerivatives(int from, int to) {
+  double* out = derivData.extend(static_cast<std::size_t>(to - from));
+  const double* f = filteredData.begin();
+  int n = from;
+#if defined(TAVRIN_HAVE_LANES)
+  for (; n + 2 <= to; n += 2) {
+    const double* at = f + n;
+    storeLanes(out + (n - from), squaredSlope<Lanes>([at](int k) { return loadLanes(at - k); }));
+  }
+#endif
+  for (; n < to; ++n) out[n - from] = derivativeAt(n);
+}
+
+void MathLib::differentiateData() {
+  derivData.assign(4, 0.0);
+  appendDerivatives(4, trainingWindow);
+}
+
+#if defined(TAVRIN_HAVE_LANES)
+// The count moving means at n, n + 1, ..., in kVectors vectors of type V
+// (count more than kVectors - 1 vectors hold, at most kVectors), each summed
+// newest value first from 0.0 in a lane of its own, then divided: the order
+// of integrationAt for every mean, with all the sums advancing together. When
+// count is not a multiple of the vector width, the last vector overlaps the
+// one before it and writes the shared means again, with the same values.
+// Unrolled so that the accumulators stay in registers; always inlined, so that
+// the caller's instruction set applies.
+template <class V, int kVectors>
+__attribute__((always_inline)) inline void meansSideBySide(const double* d, int n, int window,
+                                                           double* out, int count) {
+  constexpr int kWidth = static_cast<int>(sizeof(V) / sizeof(double));
+  int offset[kVectors];
+  V sums[kVectors];
+  TAVRIN_UNROLL_ALL
+  for (int j = 0; j < kVectors; ++j) {
+    offset[j] = std::min(kWidth * j, count - kWidth);
+    sums[j] = V{};
+  }
+  for (int k = 0; k < window; ++k) {
+    const double* newest = d + n - k;
+    TAVRIN_UNROLL_ALL
+    for (int j = 0; j < kVectors; ++j) {
+      V x;
+      std::memcpy(&x, newest + offset[j], sizeof x);
+      sums[j] = sums[j] + x;
+    }
+  }
+  const V divisor = V{} + static_cast<double>(window);
+  TAVRIN_UNROLL_ALL
+  for (int j = 0; j < kVectors; ++j) {
+    const V mean = sums[j] / divisor;
+    std::memcpy(out + offset[j], &mean, sizeof mean);
+  }
+}
+
+// The means from n to to - 1 in blocks of kVectors vectors, out pointing at
+// mean n; the rest, if it fills at least one vector, in one narrower block.
+// Returns the first mean not written.
+template <class V, int kVectors>
+__attribute__((always_inline)) inline int meansInBlocks(const double* d, int n, int to, int window,
+                                                        double* out) {
+  constexpr int kWidth = static_cast<int>(sizeof(V) / sizeof(double));
+  constexpr int kBlock = kVectors * kWidth;
+  const int first = n;
+  for (; n + kBlock <= to; n += kBlock) {
+    meansSideBySide<V, kVectors>(d, n, window, out + (n - first), kBlock);
+  }
+  const int rest = to - n;
+  double* const restOut = out + (n - first);
+  switch ((rest + kWidth - 1) / kWidth) {
+    case 8:
+      meansSideBySide<V, 8>(d, n, window, restOut, rest);
+      break;
+    case 7:
+      meansSideBySide<V, 7>(d, n, window, restOut, rest);
+      break;
+    case 6:
+      meansSideBySide<V, 6>(d, n, window, restOut, rest);
+      break;
+    case 5:
+      meansSideBySide<V, 5>(d, n, window, restOut, rest);
+      break;
+    case 4:
+      meansSideBySide<V, 4>(d, n, window, restOut, rest);
+      break;
+    case 3:
+      meansSideBySide<V, 3>(d, n, window, restOut, rest);
+      break;
+    case 2:
+      meansSideBySide<V, 2>(d, n, window, restOut, rest);
+      break;
+    default:
+      if (rest < kWidth) return n;  // less than one vector: the caller's
+      meansSideBySide<V, 1>(d, n, window, restOut, rest);
+      break;
+  }
+  return to;
+}
+
+#  if defined(TAVRIN_HAVE_WIDE_LANES)
+// Four doubles per vector where the processor has AVX: 32 means at a time
+// for the hops of 500 and 1000 Hz and for the training window.
+__attribute__((target("avx"))) static int meansInWideBlocks(const double* d, int n, int to, int window,
+                                                     double* out) {
+  return meansInBlocks<WideLanes, 8>(d, n, to, window, out);
+}
+#  endif
+#endif
 
 // Every mean is summed afresh, newest value first: no running sum, so each
 // value is reproducible on its own.
@@ -346,38 +500,23 @@ double MathLib::integrationAt(int n) const {
   return s / static_cast<double>(integrationWindow);
 }
 
-void MathLib::differentiateData() {
-  derivData.clear();
-  for (int n = 0; n < 4; ++n) derivData.push_back(0.0);
-  for (int n = 4; n < trainingWindow; ++n) derivData.push_back(derivativeAt(n));
-}
-
-// Appends the moving means of samples from to to - 1. Four means are summed
-// side by side, each in its own order (newest first), which gives the same
-// values as integrationAt in a fraction of the time.
+// Appends the moving means of samples from to to - 1, many side by side, each
+// with the value integrationAt gives.
 void MathLib::appendIntegrated(int from, int to) {
-  const double* d = derivData.begin();
-  const double w = static_cast<double>(integrationWindow);
+  double* out = integrData.extend(static_cast<std::size_t>(to - from));
   int n = from;
-  for (; n + 4 <= to; n += 4) {
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-    for (int k = 0; k < integrationWindow; ++k) {
-      s0 = s0 + d[n - k];
-      s1 = s1 + d[n + 1 - k];
-      s2 = s2 + d[n + 2 - k];
-      s3 = s3 + d[n + 3 - k];
-    }
-    integrData.push_back(s0 / w);
-    integrData.push_back(s1 / w);
-    integrData.push_back(s2 / w);
-    integrData.push_back(s3 / w);
-  }
-  for (; n < to; ++n) integrData.push_back(integrationAt(n));
+#if defined(TAVRIN_HAVE_LANES)
+  const double* d = derivData.begin();
+#  if defined(TAVRIN_HAVE_WIDE_LANES)
+  if (hasWideLanes()) n = meansInWideBlocks(d, n, to, integrationWindow, out);
+#  endif
+  n = meansInBlocks<Lanes, 8>(d, n, to, integrationWindow, out + (n - from));
+#endif
+  for (; n < to; ++n) out[n - from] = integrationAt(n);
 }
 
 void MathLib::integrateData() {
-  integrData.clear();
-  for (int n = 0; n < integrationWindow; ++n) integrData.push_back(0.0);
+  integrData.assign(static_cast<std::size_t>(integrationWindow), 0.0);
   appendIntegrated(integrationWindow, trainingWindow);
 }
 
@@ -451,7 +590,7 @@ int MathLib::find_max_peak_ind(const SampleArray& samples, int start, int end,
   if (end > static_cast<int>(samples.size())) end = static_cast<int>(samples.size());
   if (start <= 0) return 0;
   const double upper = static_cast<double>(limit);
-  double best = -5000.0;
+  double best = -kTrainingSearchStartUv;
   int result = 0;
   for (int i = start; i < end; ++i) {
     const double x = samples[i];
@@ -469,7 +608,7 @@ int MathLib::find_min_peak_ind(const SampleArray& samples, int start, int end,
   if (end > static_cast<int>(samples.size())) end = static_cast<int>(samples.size());
   if (start <= 0) return 0;
   const double lower = -static_cast<double>(limit);
-  double best = 5000.0;
+  double best = kTrainingSearchStartUv;
   int result = 0;
   for (int i = start; i < end; ++i) {
     const double x = samples[i];
@@ -489,7 +628,7 @@ int MathLib::find_abs_peak_ind(const SampleArray& samples, int start, int end) c
   int result = 0;
   for (int i = start; i < end; ++i) {
     const double magnitude = std::fabs(samples[i]);
-    if (magnitude > best && magnitude < 2000.0) {
+    if (magnitude > best && magnitude < kLargestPeakMaxUv) {
       best = magnitude;
       result = i;
     }
@@ -520,7 +659,9 @@ void MathLib::trainingPhase() {
     }
     const int pk = find_abs_peak_ind(rawData, idx - tenthSecond, idx + tenthSecond);
     const double amplitude = std::fabs(rawData[pk]);
-    if (20.0 < amplitude && amplitude < 2500.0) refPeaks.push_back({idx, v});
+    if (kCandidatePeakMinUv < amplitude && amplitude < kCandidatePeakMaxUv) {
+      refPeaks.push_back({idx, v});
+    }
   }
 
   inTraining = true;
@@ -543,8 +684,10 @@ void MathLib::trainingPhase() {
   int minimumFirst = 0;
   for (std::size_t back = 1; back <= 3; ++back) {
     const int p = refPeaks[size - back].index;
-    const int maxIndex = find_max_peak_ind(rawData, p - tenthSecond, p + tenthSecond, 2200);
-    const int minIndex = find_min_peak_ind(rawData, p - tenthSecond, p + tenthSecond, 2200);
+    const int from = p - tenthSecond;
+    const int to = p + tenthSecond;
+    const int maxIndex = find_max_peak_ind(rawData, from, to, kTrainingPeakLimitUv);
+    const int minIndex = find_min_peak_ind(rawData, from, to, kTrainingPeakLimitUv);
     minimaSum = minimaSum + rawData[minIndex];
     maximaSum = maximaSum + rawData[maxIndex];
     if (minIndex < maxIndex) ++minimumFirst;
@@ -557,8 +700,8 @@ void MathLib::trainingPhase() {
   for (const maxpoints& peak : refPeaks) {
     const int from = peak.index - tenthSecond;
     const int to = peak.index + rWindowEnd;
-    const int r = inverted ? find_min_peak_ind(rawData, from, to, 2200)
-                           : find_max_peak_ind(rawData, from, to, 2200);
+    const int r = inverted ? find_min_peak_ind(rawData, from, to, kTrainingPeakLimitUv)
+                           : find_max_peak_ind(rawData, from, to, kTrainingPeakLimitUv);
     rPeaks.push_back({r, rawData[r]});
   }
   if (!rPeaks.empty()) {
@@ -580,11 +723,15 @@ void MathLib::updatePressureIndex() {
   histCounts.assign(kHistogramBins, 0);
   for (std::vector<double>& values : histValues) values.clear();
   for (double x : rrHistory) {
-    for (int b = 0; b < kHistogramBins; ++b) {
-      if (x > static_cast<double>(histEdges[b]) && x < static_cast<double>(histEdges[b + 1])) {
-        ++histCounts[b];
-        histValues[b].push_back(x);
-      }
+    // Bin b holds the x with edge b < x < edge b + 1. The edges ascend, so the
+    // bins are disjoint and only the bin below the first edge above x (none
+    // for NaN) can hold x.
+    const auto above = std::upper_bound(histEdges.begin(), histEdges.end(), x,
+                                        [](double value, int edge) { return value < edge; });
+    const int b = static_cast<int>(above - histEdges.begin()) - 1;
+    if (b >= 0 && b < kHistogramBins && x > static_cast<double>(histEdges[b])) {
+      ++histCounts[b];
+      histValues[b].push_back(x);
     }
   }
   // A bin with a single value counts as empty.
@@ -596,7 +743,8 @@ void MathLib::updatePressureIndex() {
   for (int b = 1; b < kHistogramBins; ++b) {
     if (histCounts[b] > histCounts[mode]) mode = b;
   }
-  moda = static_cast<double>(425 + 50 * mode) / 1000.0;
+  // The mode in seconds: the centre of its bin.
+  moda = static_cast<double>(kFirstEdgeMs + kBinWidthMs / 2 + kBinWidthMs * mode) / 1000.0;
   amplModa = static_cast<double>(histCounts[mode] * 100) / static_cast<double>(rrHistory.size());
 
   int hi = 0;
@@ -640,25 +788,124 @@ void MathLib::updatePressureIndex() {
 
 // ---- Beat detection step -------------------------------------------------------
 
-double MathLib::funcG(double x) {
-  if (x <= 0.4) return -8.0;
-  if (x > 0.4 && x <= 0.9) return -10.2;
-  if (x > 0.9 && x < 1.15) return -8.0;
-  if (x >= 1.15 && x < 1.45) return -3.8;
-  if (x >= 1.45 && x < 1.85) return -1.8;
-  if (x >= 1.85 && x < 2.0) return -0.8;
-  return 0.0;
+// The scoring rule, for one sample (V = double) or for lanes of samples
+// (V = Lanes) with the same operations in the same order.
+static inline double pick(bool holds, double value, double otherwise) {
+  return holds ? value : otherwise;
+}
+
+template <class V>
+static inline V splat(double value) {
+  return V{} + value;
+}
+
+// The timing weight G of a candidate x mean intervals after the last R peak:
+// -8 up to 0.4, -10.2 up to 0.9, -8 below 1.15, -3.8 below 1.45, -1.8 below
+// 1.85, -0.8 below 2, and 0 from 2 on and for NaN. Each band overrides the
+// wider ones before it.
+template <class V>
+static inline V timingWeight(V x) {
+  V g = splat<V>(0.0);
+  g = pick(x < 2.0, -0.8, g);
+  g = pick(x < 1.85, -1.8, g);
+  g = pick(x < 1.45, -3.8, g);
+  g = pick(x < 1.15, -8.0, g);
+  g = pick(x <= 0.9, -10.2, g);
+  g = pick(x <= 0.4, -8.0, g);
+  return g;
+}
+
+double MathLib::funcG(double x) { return timingWeight(x); }
+
+// What a score depends on besides the sample: P, M and the weights below.
+struct ScoreTerms {
+  double P;  // lastRpeakPos
+  double M;  // meanPeakInterval
+  double positionWeight;
+  double sdPeakInterval;
+  double meanPeakValue;
+  double sdPeakValue;
+  double amplitudeWeight;
+};
+
+ScoreTerms MathLib::scoreTerms() const {
+  return {lastRpeakPos,   meanPeakInterval, positionWeight, sdPeakInterval,
+          meanPeakValue,  sdPeakValue,      amplitudeWeight};
+}
+
+// The score of the sample at index l (a double) whose integrated value is v:
+// (1 + (T + Q)) · (v^-2 · G), with
+//   x = (l - P) / M, G = funcG(x),
+//   T = positionWeight · (|P + (M - l)| / sdPeakInterval)  (timing term),
+//   Q = (|meanPeakValue - v| / sdPeakValue) · amplitudeWeight  (amplitude term).
+// kFused: v^-2 with fused multiply-adds (see inverseSquare).
+template <class V, bool kFused = false>
+TAVRIN_ALWAYS_INLINE V scoreOf(const ScoreTerms& t, V l, V v) {
+  const V x = (l - t.P) / t.M;
+  const V G = timingWeight(x);
+  const V T = t.positionWeight * (absolute(t.P + (t.M - l)) / t.sdPeakInterval);
+  const V Q = (absolute(t.meanPeakValue - v) / t.sdPeakValue) * t.amplitudeWeight;
+  return (1.0 + (T + Q)) * (inverseSquare<kFused>(v) * G);
 }
 
 double MathLib::funcF(int l) const {
-  const double v = integrData[l];
-  const double P = lastRpeakPos;
-  const double M = meanPeakInterval;
-  const double x = (static_cast<double>(l) - P) / M;
-  const double G = funcG(x);
-  const double T = positionWeight * (std::fabs(P + (M - static_cast<double>(l))) / sdPeakInterval);
-  const double Q = (std::fabs(meanPeakValue - v) / sdPeakValue) * amplitudeWeight;
-  return (1.0 + (T + Q)) * (std::pow(v, -2.0) * G);
+  return scoreOf(scoreTerms(), static_cast<double>(l), integrData[l]);
+}
+
+#if defined(TAVRIN_HAVE_LANES)
+// out[k] = the score of sample s + k, for k < n, in pairs; an odd hop's last
+// pair overlaps the one before and writes its score again, with the same
+// value. v points at the integrated value of sample s.
+template <bool kFused>
+TAVRIN_ALWAYS_INLINE void scorePairs(const ScoreTerms& t, int s, const double* v, double* out,
+                                     int n) {
+  for (int k = 0; k < n; k += 2) {
+    const int at = k + 2 <= n ? k : n - 2;
+    const double l = static_cast<double>(s + at);
+    storeLanes(out + at, scoreOf<Lanes, kFused>(t, Lanes{l, l + 1.0}, loadLanes(v + at)));
+  }
+}
+
+#  if defined(TAVRIN_HAVE_FUSED_LANES)
+__attribute__((target("fma"))) static void scorePairsFused(const ScoreTerms& t, int s,
+                                                           const double* v, double* out, int n) {
+  scorePairs<true>(t, s, v, out, n);
+}
+#  endif
+#endif
+
+// scores[k] = funcF(s + k) for the whole hop; returns the best score's k, the
+// earliest of equal ones.
+int MathLib::scoreHop(int s) {
+  const int n = windowStep;
+  scores.resize(static_cast<std::size_t>(n));
+  double* out = scores.data();
+  const double* v = integrData.begin() + s;
+  const ScoreTerms terms = scoreTerms();
+#if defined(TAVRIN_HAVE_LANES)
+  if (n >= 2) {
+#  if defined(TAVRIN_HAVE_FUSED_LANES)
+    if (hasFusedMultiplyAdd()) {
+      scorePairsFused(terms, s, v, out, n);
+    } else
+#  endif
+    {
+      scorePairs<false>(terms, s, v, out, n);
+    }
+  } else
+#endif
+  {
+    for (int k = 0; k < n; ++k) out[k] = scoreOf(terms, static_cast<double>(s + k), v[k]);
+  }
+  int best = 0;
+  double bestScore = out[0];
+  for (int j = 1; j < n; ++j) {
+    if (bestScore < out[j]) {
+      best = j;
+      bestScore = out[j];
+    }
+  }
+  return best;
 }
 
 int MathLib::find_max_peak(const SampleArray& samples, int from, int to, int threshold,
@@ -673,11 +920,11 @@ int MathLib::find_max_peak(const SampleArray& samples, int from, int to, int thr
   for (int i = from; i < to; ++i) {
     const double x = samples[i];
     if (positive) {
-      if (x > limit && x > best && x < 2500.0) {
+      if (x > limit && x > best && x < kRPeakLimitUv) {
         best = x;
         result = i;
       }
-    } else if (x < limit && x < best && x > -2500.0) {
+    } else if (x < limit && x < best && x > -kRPeakLimitUv) {
       best = x;
       result = i;
     }
@@ -705,17 +952,21 @@ double MathLib::get_mean_Rval() const {
 // there is none, the one that order puts last; with NaN scores the passes are
 // made one by one.
 int MathLib::uprightCandidate(int s, int best) const {
-  bool ordered = true;
-  for (double score : scores) ordered = ordered && !std::isnan(score);
-  if (ordered) {
-    int chosen = -1;
-    for (int k = 0; k < windowStep; ++k) {
-      if (!(rawData[s + k] < 0.0) && (chosen < 0 || scores[chosen] < scores[k])) chosen = k;
-    }
-    if (chosen >= 0) return chosen;
-    chosen = 0;
-    for (int k = 1; k < windowStep; ++k) {
-      if (scores[k] <= scores[chosen]) chosen = k;
+  bool unordered = false;
+  for (double score : scores) unordered = unordered | std::isnan(score);
+  if (!unordered) {
+    // Each pass keeps the chosen score beside its index.
+    const double* raw = rawData.begin() + s;
+    int first = 0;
+    while (first < windowStep && raw[first] < 0.0) ++first;
+    const bool upright = first < windowStep;
+    int chosen = upright ? first : 0;
+    double chosenScore = scores[chosen];
+    for (int k = chosen + 1; k < windowStep; ++k) {
+      const double score = scores[k];
+      const bool better = upright ? !(raw[k] < 0.0) & (chosenScore < score) : score <= chosenScore;
+      chosen = better ? k : chosen;
+      chosenScore = better ? score : chosenScore;
     }
     return chosen;
   }
@@ -731,18 +982,15 @@ int MathLib::uprightCandidate(int s, int best) const {
   return candidate;
 }
 
+// The names follow the rule: s and e bound the hop (samples s to e - 1); c is
+// the best candidate's sample and v its integrated value; L is the newest
+// reference peak's index and M the mean peak interval; A is the mean R value,
+// r the R peak found before c, and g the gap c - L.
 void MathLib::detectionStep() {
   const int s = windowPos - windowStep;
   const int e = windowPos;
-  // Grow every signal up front, so that a failed allocation changes nothing.
-  filteredData.reserve(static_cast<std::size_t>(e));
-  derivData.reserve(static_cast<std::size_t>(e));
-  integrData.reserve(static_cast<std::size_t>(e));
-  scores.reserve(static_cast<std::size_t>(windowStep));
-
-  bool error = false;
-  for (int i = s; i < e; ++i) filteredData.push_back(TFilterList_Filter(filterList, rawData[i], &error));
-  for (int i = s; i < e; ++i) derivData.push_back(derivativeAt(i));
+  appendFiltered(s, e);
+  appendDerivatives(s, e);
   appendIntegrated(s, e);
   // A finite moving mean implies finite derivatives and filtered values under
   // it: a non-finite or overflowing sample would poison the filter state.
@@ -751,14 +999,7 @@ void MathLib::detectionStep() {
     return;
   }
 
-  scores.clear();
-  for (int i = s; i < e; ++i) scores.push_back(funcF(i));
-
-  // Best score, the earliest of equal ones.
-  int candidate = 0;
-  for (int k = 1; k < windowStep; ++k) {
-    if (scores[candidate] < scores[k]) candidate = k;
-  }
+  int candidate = scoreHop(s);
   if (!inverted && rawData[s + candidate] < 0.0) candidate = uprightCandidate(s, candidate);
   const int c = s + candidate;
 

@@ -1,15 +1,14 @@
 #ifndef TAVRIN_MATH_TAVRIN_MATH_H
 #define TAVRIN_MATH_TAVRIN_MATH_H
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
-#include <initializer_list>
 #include <cstdint>
 #include <shared_mutex>
 #include <string>
 #include <vector>
 
+#include "math/sample_array.h"
 #include "tavrin_utils.h"
 
 namespace QVMath::Tavrin {
@@ -21,64 +20,7 @@ struct maxpoints {
   double value;
 };
 
-// A contiguous array of samples that drops values from its front in
-// amortised constant time: dropped values stay in storage, unused, until they
-// outnumber the kept ones, and only then are erased in one move.
-class SampleArray {
- public:
-  SampleArray() = default;
-  SampleArray(std::initializer_list<double> values) : storage(values) {}
-  SampleArray(const std::vector<double>& values) : storage(values) {}  // NOLINT: tests pass vectors
-  SampleArray(const double* first, const double* last) : storage(first, last) {}
-  SampleArray& operator=(std::initializer_list<double> values) {
-    storage = values;
-    start = 0;
-    return *this;
-  }
-
-  std::size_t size() const { return storage.size() - start; }
-  bool empty() const { return size() == 0; }
-  double& operator[](std::size_t i) { return storage[start + i]; }
-  const double& operator[](std::size_t i) const { return storage[start + i]; }
-  double front() const { return storage[start]; }
-  double back() const { return storage.back(); }
-  const double* begin() const { return storage.data() + start; }
-  const double* end() const { return storage.data() + storage.size(); }
-
-  void push_back(double value) { storage.push_back(value); }
-  void clear() {
-    storage.clear();
-    start = 0;
-  }
-  void assign(std::size_t count, double value) {
-    storage.assign(count, value);
-    start = 0;
-  }
-  void resize(std::size_t count, double value = 0.0) { storage.resize(start + count, value); }
-  // Room for count values in all, growing geometrically.
-  void reserve(std::size_t count) {
-    const std::size_t needed = start + count;
-    if (needed > storage.capacity()) storage.reserve(std::max(needed, 2 * storage.capacity()));
-  }
-  void dropFront(std::size_t count) {
-    start += count;
-    if (start >= size()) {
-      storage.erase(storage.begin(), storage.begin() + static_cast<std::ptrdiff_t>(start));
-      start = 0;
-    }
-  }
-
-  friend bool operator==(const SampleArray& a, const std::vector<double>& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
-  }
-  friend bool operator==(const SampleArray& a, const SampleArray& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
-  }
-
- private:
-  std::vector<double> storage;
-  std::size_t start = 0;
-};
+struct ScoreTerms;
 
 // The streaming ECG rhythm analyser. Samples arrive in volts, are kept in
 // microvolts in a buffer of at most 15000 samples and are processed one hop
@@ -97,7 +39,8 @@ class MathLib {
   MathLib& operator=(const MathLib&) = delete;
 
   // Intake and processing loop.
-  void pushData(const SampleArray& samples);
+  // count samples in volts, from samples[0] on.
+  void pushData(const double* samples, std::size_t count);
   void processDataArr();
 
   // Filter chain and restart.
@@ -136,6 +79,8 @@ class MathLib {
   void integrateData();
   double derivativeAt(int n) const;
   double integrationAt(int n) const;
+  void appendFiltered(int from, int to);
+  void appendDerivatives(int from, int to);
   void appendIntegrated(int from, int to);
 
   void updateParameters();
@@ -150,6 +95,8 @@ class MathLib {
 
   double funcF(int l) const;
   static double funcG(double x);
+  ScoreTerms scoreTerms() const;
+  int scoreHop(int s);
   int find_max_peak(const SampleArray& samples, int from, int to, int threshold,
                     bool positive) const;
   double get_mean_Rval() const;

@@ -5,6 +5,9 @@
 // internal operations. Header-only, so that a test holding a handle from the
 // shared library can read the state too. Not part of the C interface.
 
+#include <algorithm>
+#include <vector>
+
 #include "math/common_api.h"
 #include "math/tavrin_math.h"
 
@@ -13,6 +16,13 @@ namespace QVMath::Tavrin {
 class MathLibTestAccess {
  public:
   static MathLib& Of(_TavrinMathLib* handle) { return *fromHandle(handle); }
+
+  // A sample buffer holding exactly these values, for the peak searches.
+  static SampleArray Copy(const std::vector<double>& values) {
+    SampleArray array(values.size());
+    std::copy(values.begin(), values.end(), array.extend(values.size()));
+    return array;
+  }
 
   // State, read and written by reference.
   static int& windowPos(MathLib& m) { return m.windowPos; }
@@ -65,25 +75,26 @@ class MathLibTestAccess {
   static void integrateData(MathLib& m) { m.integrateData(); }
   static void updateParameters(MathLib& m) { m.updateParameters(); }
   static void trainingPhase(MathLib& m) { m.trainingPhase(); }
-  static int find_max_peak_ind(const MathLib& m, const SampleArray& samples, int start,
+  static int find_max_peak_ind(const MathLib& m, const std::vector<double>& samples, int start,
                                int end, int limit) {
-    return m.find_max_peak_ind(samples, start, end, limit);
+    return m.find_max_peak_ind(Copy(samples), start, end, limit);
   }
-  static int find_min_peak_ind(const MathLib& m, const SampleArray& samples, int start,
+  static int find_min_peak_ind(const MathLib& m, const std::vector<double>& samples, int start,
                                int end, int limit) {
-    return m.find_min_peak_ind(samples, start, end, limit);
+    return m.find_min_peak_ind(Copy(samples), start, end, limit);
   }
-  static int find_abs_peak_ind(const MathLib& m, const SampleArray& samples, int start,
+  static int find_abs_peak_ind(const MathLib& m, const std::vector<double>& samples, int start,
                                int end) {
-    return m.find_abs_peak_ind(samples, start, end);
+    return m.find_abs_peak_ind(Copy(samples), start, end);
   }
   static double get_mean_XIntegrVal(const MathLib& m) { return m.get_mean_XIntegrVal(); }
   static void updatePressureIndex(MathLib& m) { m.updatePressureIndex(); }
   static double funcF(const MathLib& m, int l) { return m.funcF(l); }
+  static int scoreHop(MathLib& m, int s) { return m.scoreHop(s); }
   static double funcG(double x) { return MathLib::funcG(x); }
-  static int find_max_peak(const MathLib& m, const SampleArray& samples, int from, int to,
+  static int find_max_peak(const MathLib& m, const std::vector<double>& samples, int from, int to,
                            int threshold, bool positive) {
-    return m.find_max_peak(samples, from, to, threshold, positive);
+    return m.find_max_peak(Copy(samples), from, to, threshold, positive);
   }
   static double get_mean_Rval(const MathLib& m) { return m.get_mean_Rval(); }
   static int uprightCandidate(const MathLib& m, int s, int best) {

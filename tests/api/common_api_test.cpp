@@ -6,6 +6,7 @@
 
 #include "math/tavrin_math_testing.h"
 #include "support/case_name.h"
+#include "support/sample_arrays.h"
 #include "tavrin_utils.h"
 
 namespace {

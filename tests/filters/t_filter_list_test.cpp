@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "filters/t_filter.h"
@@ -115,6 +116,55 @@ TEST(TFilterList, ChainsInInsertionOrderForValuesAndArrays) {
   // Same final state after either path.
   EXPECT_EQ(list.Filter(1.0), arrayList.Filter(1.0));
 }
+
+// Neighbouring filters with few second-order sections pass an array in one
+// loop; other chains filter by filter. Either way every value and the final
+// state equal the per-value path's.
+struct ArrayChainCase {
+  const char* name;
+  std::vector<std::string> texts;
+};
+
+const std::string kFourSections =
+    "K = 1.5\nTerm 1:\n1, 0, -1\n1, -1.879593595875511, .8987098877918256\n"
+    "Term 2:\n1, 0, -1\n1, -1.681353856955224, .7798921439604281\n"
+    "Term 3:\n1, -.6229461048516326, 1\n1, -.553076317436604, .7756795110496131\n"
+    "Term 4:\n1, -.6229461048516326, 1\n1, -.3834867214376695, .87856456049114\n";
+
+const ArrayChainCase kArrayChainCases[] = {
+    {"BandPassThenBandStop", {tavrin_test::kBandPass250, tavrin_test::kBandStop250}},
+    {"SixSectionsTogether", {tavrin_test::kBandStop250, tavrin_test::kBandStop250}},
+    {"EightSectionsApart", {kFourSections, kFourSections}},
+    {"FirstOrderSectionApart", {tavrin_test::kHighPass0p1At1000, tavrin_test::kBandStop250}},
+    {"GainOnlyFirst", {"K = .5\n", tavrin_test::kBandStop250}},
+    {"ThreeFilters",
+     {tavrin_test::kBandPass250, tavrin_test::kBandStop250, tavrin_test::kBandPass250}},
+};
+
+class ArrayChainTest : public ::testing::TestWithParam<ArrayChainCase> {};
+
+TEST_P(ArrayChainTest, EqualsThePerValuePath) {
+  std::vector<std::vector<char>> buffers;
+  std::vector<std::unique_ptr<TFilter>> sources;
+  TFilterList list;
+  TFilterList arrayList;
+  for (const std::string& text : GetParam().texts) {
+    buffers.push_back(Buffer(text));
+    sources.push_back(std::make_unique<TFilter>(buffers.back().data()));
+    list.AddFilter(sources.back().get());
+    arrayList.AddFilter(sources.back().get());
+  }
+  std::vector<double> input;
+  for (int i = 0; i < 300; ++i) input.push_back(kInput[i % kInput.size()] * (1.0 + i / 11.0));
+  std::vector<double> values = input;
+  arrayList.Filter(values.data(), 113);  // two calls: the state carries over
+  arrayList.Filter(values.data() + 113, static_cast<int>(values.size()) - 113);
+  for (size_t i = 0; i < input.size(); ++i) ASSERT_EQ(values[i], list.Filter(input[i])) << i;
+  for (double x : kInput) EXPECT_EQ(arrayList.Filter(x), list.Filter(x));  // same final state
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, ArrayChainTest, ::testing::ValuesIn(kArrayChainCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(TFilterList, ResetAndClearThenRefill) {
   auto text = Buffer(tavrin_test::kBandStop250);

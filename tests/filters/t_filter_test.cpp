@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "filters/t_filter.h"
@@ -110,14 +111,48 @@ TEST(TFilter, ResetReproducesAFreshFilter) {
   EXPECT_EQ(FilterAll(f, kInput), FilterAll(fresh, kInput));
 }
 
-TEST(TFilter, ArrayFilteringEqualsSingleValuesInOutputAndState) {
-  auto text = Buffer(tavrin_test::kBandStop250);
+// The array path filters runs of up to four second-order sections side by
+// side; first-order sections and longer or mixed cascades take other paths.
+struct ArrayCase {
+  const char* name;
+  std::string text;
+};
+
+std::string Terms(const std::vector<const char*>& terms) {
+  std::string text = "K = .75\n";
+  for (size_t i = 0; i < terms.size(); ++i) {
+    text += "Term " + std::to_string(i + 1) + ":\n" + terms[i] + "\n";
+  }
+  return text;
+}
+
+const char kFirst[] = "1, .5\n1, -.25\n";
+const char kSecondA[] = "1, -.6229461048516326, 1\n1, -.553076317436604, .7756795110496131\n";
+const char kSecondB[] = "1, 0, -1\n1, -1.681353856955224, .7798921439604281\n";
+
+const ArrayCase kArrayCases[] = {
+    {"BandStopThreeSections", tavrin_test::kBandStop250},
+    {"FirstThenSecondOrder", tavrin_test::kHighPass0p1At1000},
+    {"GainOnly", "K = .75\n"},
+    {"SixSecondOrder", Terms({kSecondA, kSecondB, kSecondA, kSecondB, kSecondA, kSecondB})},
+    {"MixedOrders", Terms({kSecondA, kFirst, kSecondB, kSecondA, kSecondB, kSecondA, kSecondB,
+                           kFirst})},
+};
+
+class ArrayFilteringTest : public ::testing::TestWithParam<ArrayCase> {};
+
+TEST_P(ArrayFilteringTest, EqualsSingleValuesInOutputAndState) {
+  auto text = Buffer(GetParam().text);
   TFilter single(text.data());
   TFilter array(text.data());
-  std::vector<double> values = kInput;
-  array.Filter(values.data(), static_cast<int>(values.size()));
-  EXPECT_EQ(values, FilterAll(single, kInput));
-  EXPECT_EQ(array.Filter(1.0), single.Filter(1.0));  // same final state
+  std::vector<double> input;
+  for (int i = 0; i < 203; ++i) input.push_back(kInput[i % kInput.size()] * (1.0 + i / 7.0));
+  std::vector<double> values = input;
+  // Two calls of uneven length: the state carries over from one to the next.
+  array.Filter(values.data(), 37);
+  array.Filter(values.data() + 37, static_cast<int>(values.size()) - 37);
+  EXPECT_EQ(values, FilterAll(single, input));
+  EXPECT_EQ(FilterAll(array, kInput), FilterAll(single, kInput));  // same final state
 
   std::vector<double> untouched = kInput;
   array.Filter(untouched.data(), 0);
@@ -125,6 +160,9 @@ TEST(TFilter, ArrayFilteringEqualsSingleValuesInOutputAndState) {
   EXPECT_EQ(untouched, kInput);
   EXPECT_EQ(array.Filter(2.0), single.Filter(2.0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cascades, ArrayFilteringTest, ::testing::ValuesIn(kArrayCases),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(TFilter, EmptyTextGivesZeroGainAndNoSections) {
   auto empty = Buffer("");

@@ -10,10 +10,12 @@
 # Scalar and vector forms: fmadd, fmsub, fnmadd, fnmsub, fmla, fmls, fmlal...
 set(fused_instruction "^[ \t]+(fn?m(add|sub)|fml[as]l?2?)[ \t]")
 
-# Each form: its definition, and the functions that hold fused multiply-adds
-# with their counts.
+# Each form: its definition, and the section classes (or other functions)
+# that hold fused multiply-adds, with their counts. A section's arithmetic is
+# its class's Step, inlined into Filter when optimising: both count for the
+# class.
 set(framework_definition -DTAVRIN_FUSED_SECTIONS)
-set(framework_expected "FullfilterCascade::Filter 2")
+set(framework_expected "FullfilterCascade 2")
 set(rounded_definition "")
 set(rounded_expected "")
 
@@ -39,7 +41,7 @@ foreach(name framework rounded)
     set(counted "")
     foreach(line IN LISTS lines)
       if(line MATCHES "^__ZN7Filters4Impl10Algorithms[0-9]+([A-Za-z]+)[0-9]+([A-Za-z]+)E")
-        set(function "${CMAKE_MATCH_1}::${CMAKE_MATCH_2}")
+        set(function "${CMAKE_MATCH_1}")
       elseif(line MATCHES "^(_[A-Za-z0-9_.$]*):")
         set(function "${CMAKE_MATCH_1}")
       elseif(line MATCHES "${fused_instruction}")

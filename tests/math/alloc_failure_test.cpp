@@ -54,7 +54,8 @@ void ExpectRecovery(_TavrinMathLib* lib, const std::vector<double>& volts, size_
 
 TEST(AllocationFailureTest, NoCallFailsAndTheAnalyserRecovers) {
   const auto ecg = tavrin_test::MakeSyntheticBeats(250, 70.0);
-  // Set-up makes about 80 allocations and the first 4000 samples about 720.
+  // Set-up makes about 80 allocations and the first 4000 samples about 30
+  // (the sample buffers are allocated with the analyser).
   for (long n = 0; n < 900; ++n) {
     SCOPED_TRACE(n);
     tavrin_test::AnalyserPtr lib(createTavrinMathLib(250, 1500, 4));
@@ -88,7 +89,7 @@ TEST(AllocationFailureTest, CreationReturnsNullWhenItCannotAllocate) {
   _TavrinMathLib* lib = createTavrinMathLib(250, 1500, 4);
   allocationsUntilFailure = -1;
   EXPECT_EQ(lib, nullptr);
-  allocationsUntilFailure = 1;  // the analyser itself, then its histogram edges
+  allocationsUntilFailure = 1;  // the analyser itself, then its first sample buffer
   lib = createTavrinMathLib(250, 1500, 4);
   allocationsUntilFailure = -1;
   EXPECT_EQ(lib, nullptr);

@@ -12,6 +12,7 @@
 #include "math/tavrin_math_testing.h"
 #include "support/analyser_host.h"
 #include "support/case_name.h"
+#include "support/sample_arrays.h"
 #include "support/synthetic_beats.h"
 
 namespace {
@@ -134,6 +135,44 @@ INSTANTIATE_TEST_SUITE_P(Windows, PeakSearchTest, ::testing::ValuesIn(kPeakSearc
 // reference peaks lie 200 samples apart, the last one at L = s - gap, and a
 // raw R wave of 1000 uV sits 10 samples before s. The last R peak lies five
 // mean intervals back, so every score is 0 and the earliest sample wins.
+// A hop is scored two samples at a time: every score must equal funcF's for
+// its sample, whatever the other lane holds (NaN, infinities, zero, values
+// whose pow(v, -2) the C library decides), for hops of 25, 50 and 100.
+TEST(ScoreTest, AHopScoresEverySampleAsFuncFDoes) {
+  const double kInf = std::numeric_limits<double>::infinity();
+  const double special[] = {0.0, kNaN, kInf, -kInf, 1e-300, 4.0, 5e-324, 1e200, -3.0};
+  for (int rate : {250, 500, 1000}) {
+    SCOPED_TRACE(rate);
+    MathLib lib(rate, 6 * rate, 10);
+    const int hop = rate / 10;
+    const int s = 300;
+    std::mt19937_64 random(static_cast<unsigned>(rate));
+    std::uniform_real_distribution<double> exponent(-3.0, 8.0);
+    auto& integr = Access::integrData(lib);
+    integr.assign(static_cast<size_t>(s + hop), 0.0);
+    for (int i = s; i < s + hop; ++i) integr[i] = std::pow(10.0, exponent(random));
+    for (size_t k = 0; k < std::size(special); ++k) integr[s + 3 * k + 1] = special[k];
+    Access::lastRpeakPos(lib) = s - 0.6 * hop;
+    Access::meanPeakInterval(lib) = 1.3 * hop;
+    Access::meanPeakValue(lib) = 2.5e4;
+    Access::sdPeakInterval(lib) = 0.2 * hop;
+    Access::sdPeakValue(lib) = 7e3;
+    const int best = Access::scoreHop(lib, s);
+    const auto& scores = Access::scores(lib);
+    ASSERT_EQ(scores.size(), static_cast<size_t>(hop));
+    int expectedBest = 0;
+    for (int k = 0; k < hop; ++k) {
+      const double expected = Access::funcF(lib, s + k);
+      const bool same = std::isnan(expected) ? std::isnan(scores[k])
+                                             : scores[k] == expected &&
+                                                   std::signbit(scores[k]) == std::signbit(expected);
+      EXPECT_TRUE(same) << k << ": " << scores[k] << " for " << expected;
+      if (Access::funcF(lib, s + expectedBest) < expected) expectedBest = k;
+    }
+    EXPECT_EQ(best, expectedBest);
+  }
+}
+
 class BeatStepTest : public ::testing::Test {
  protected:
   static constexpr int kLast = 2000;
@@ -308,8 +347,13 @@ TEST(UprightCandidateTest, MatchesTheRuleOnRandomHops) {
     const bool withNaN = trial % 3 == 0;
     for (int k = 0; k < 25; ++k) {
       const int r = pick(random);
-      // Few distinct values, so that ties are common.
-      scores[k] = (withNaN && r == 0) ? kNaN : -static_cast<double>(r % 5);
+      // Few distinct values, so that ties are common; in some hops signed
+      // zeros and infinities, which compare equal to their own kind.
+      const double kEdgeValues[] = {0.0, -0.0, -std::numeric_limits<double>::infinity(),
+                                    std::numeric_limits<double>::infinity(), -1.0};
+      scores[k] = (withNaN && r == 0)  ? kNaN
+                  : trial % 5 == 2     ? kEdgeValues[r % 5]
+                                       : -static_cast<double>(r % 5);
       raw[k] = (trial % 4 == 1 || pick(random) < 7) ? -1.0 : 1.0;  // some hops all negative
       Access::rawData(lib)[s + k] = raw[k];
     }

@@ -8,6 +8,7 @@
 
 #include "math/tavrin_math_testing.h"
 #include "support/case_name.h"
+#include "support/sample_arrays.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ TEST(FrontEndTest, TrainingStepFiltersTheWholeWindowThroughTheChain) {
   lib.initFilter();
   std::vector<double> volts(1501, 0.0);
   volts[0] = 0.001;  // 1000 microvolts
-  lib.pushData(volts);
+  tavrin_test::Push(lib, volts);
   lib.processDataArr();
   MathLib reference(250, 1500, 10);
   reference.initFilter();

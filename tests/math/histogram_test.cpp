@@ -1,6 +1,7 @@
 // The RR histogram, its four indices and the averaging of the stress index.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "math/tavrin_math_testing.h"
@@ -34,6 +35,10 @@ const HistogramCase kHistogramCases[] = {
     {"all_equal", {810, 810, 810}, 0.825, 100.0, 0.0, 7.0},
     {"all_on_edges_or_outside", {400, 1300, 350, 1400}, 0.425, 0.0, 0.0, 7.0},
     {"single_values_count_as_empty", {610, 720, 830}, 0.425, 0.0, 0.0, 7.0},
+    // NaN lies in no bin; values one step off an edge lie in the bin they are in.
+    {"nan_and_next_to_an_edge",
+     {std::nan(""), std::nextafter(450.0, 0.0), std::nextafter(450.0, 500.0), 460, 440}, 0.425,
+     40.0, (460.0 - 440.0) / 1000.0, 40.0 / ((2.0 * ((460.0 - 440.0) / 1000.0)) * 0.425)},
 };
 // clang-format on
 

@@ -11,6 +11,7 @@
 #include "math/tavrin_math_testing.h"
 #include "support/analyser_host.h"
 #include "support/case_name.h"
+#include "support/sample_arrays.h"
 #include "support/synthetic_beats.h"
 
 namespace {
@@ -22,6 +23,7 @@ using tavrin_test::AnalyserPtr;
 using tavrin_test::MakeAnalyser;
 using tavrin_test::MakeSyntheticBeats;
 using tavrin_test::RunHost;
+using tavrin_test::Push;
 
 std::vector<double> Zeros(size_t n) { return std::vector<double>(n, 0.0); }
 
@@ -74,10 +76,10 @@ INSTANTIATE_TEST_SUITE_P(Rates, CreationTest, ::testing::ValuesIn(kCreationCases
 
 TEST(IntakeTest, ScalesVoltsToMicrovoltsAndIgnoresAnEmptyPush) {
   MathLib lib(250, 1500, 10);
-  lib.pushData({0.001, -0.0025});
+  Push(lib, {0.001, -0.0025});
   EXPECT_EQ(Access::rawData(lib), (std::vector<double>{1000.0, -2500.0}));
   EXPECT_EQ(Access::lastSampleIndex(lib), 1);
-  lib.pushData({});
+  Push(lib, {});
   EXPECT_EQ(Access::rawData(lib).size(), 2u);
   EXPECT_EQ(Access::lastSampleIndex(lib), 1);
 }
@@ -107,12 +109,12 @@ TEST_P(TrimTest, ShiftsPositionsAndReferencePeaksButNotRPeaks) {
   Access::refPeaks(lib) = {{7000, 1.0}, {7200, 2.0}};
   Access::rPeaks(lib) = {{7010, 3.0}};
   for (auto* signal : {&Access::filteredData(lib), &Access::derivData(lib), &Access::integrData(lib)}) {
-    signal->resize(c.signalSize);
+    signal->assign(c.signalSize, 0.0);
     for (size_t i = 0; i < c.signalSize; ++i) (*signal)[i] = static_cast<double>(i);
   }
   std::vector<double> volts(c.total);
   for (size_t i = 0; i < c.total; ++i) volts[i] = static_cast<double>(i) / 1e6;
-  lib.pushData(volts);
+  Push(lib, volts);
 
   EXPECT_EQ(Access::rawData(lib).size(), c.total - static_cast<size_t>(c.dropped));
   EXPECT_EQ(Access::rawData(lib).front(), static_cast<double>(c.dropped));
@@ -162,7 +164,7 @@ TEST_P(DispatchTest, RunsStepsOnlyOnceTheBufferHoldsOneMoreSample) {
   const DispatchCase& c = GetParam();
   MathLib lib(250, c.dataWindow, 10);
   lib.initFilter();
-  lib.pushData(Zeros(c.firstPush));
+  Push(lib, Zeros(c.firstPush));
   lib.processDataArr();
   if (c.restartedAfterFirst) {
     EXPECT_TRUE(Access::rawData(lib).empty());
@@ -183,10 +185,10 @@ TEST(DispatchTest, AMisalignedDataWindowRestartsEvery1511Samples) {
   MathLib lib(250, 1510, 10);
   lib.initFilter();
   for (int round = 0; round < 3; ++round) {
-    lib.pushData(Zeros(1510));
+    Push(lib, Zeros(1510));
     lib.processDataArr();
     EXPECT_EQ(Access::rawData(lib).size(), 1510u);
-    lib.pushData(Zeros(1));
+    Push(lib, Zeros(1));
     lib.processDataArr();
     EXPECT_TRUE(Access::rawData(lib).empty());
     EXPECT_TRUE(lib.initial_signal_corrupted());
@@ -226,7 +228,7 @@ TEST(ProcessingTest, OneCallTrainsAndDetectsAndTheFlagShowsTheLastBeat) {
   const auto ecg = MakeSyntheticBeats(250, 20.0);
   MathLib lib(250, 1500, 10);
   lib.initFilter();
-  lib.pushData(ecg.volts);
+  Push(lib, ecg.volts);
   lib.processDataArr();
   EXPECT_TRUE(lib.RR_detected());
   EXPECT_EQ(Access::filteredData(lib).size(), static_cast<size_t>(Access::windowPos(lib)));
@@ -438,7 +440,7 @@ INSTANTIATE_TEST_SUITE_P(Trims, LostSamplesTest, ::testing::ValuesIn(kLostSample
 TEST(LostSamplesTest, ABigTrimBeforeTrainingOnlyShiftsThePosition) {
   MathLib lib(250, 1500, 10);
   lib.initFilter();
-  lib.pushData(Zeros(16000));
+  Push(lib, Zeros(16000));
   EXPECT_EQ(Access::windowPos(lib), 1475 - 1000);
   EXPECT_FALSE(lib.initial_signal_corrupted());
 }
