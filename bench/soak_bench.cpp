@@ -12,24 +12,23 @@
 // and the peak resident size after the first minute and at the end (kB).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "support/analyser_host.h"
 #include "synthetic_ecg.h"
 #include "tavrin_utils.h"
 
 namespace {
 
-using AnalyserPtr = std::unique_ptr<_TavrinMathLib, decltype(&freeTavrinMathLib)>;
+using tavrin_test::AnalyserPtr;
 
 AnalyserPtr MakeAnalyser(int samplingRate) {
-  AnalyserPtr lib(createTavrinMathLib(samplingRate, 6 * samplingRate, 50), &freeTavrinMathLib);
-  TavrinMathLibInitFilter(lib.get());
-  return lib;
+  return tavrin_test::MakeAnalyser(samplingRate, 6 * samplingRate, 50);
 }
 
 double PeakResidentKb() {
