@@ -57,8 +57,7 @@ class FullfilterCascade final : public IFilterCascade {
 
   // One sample through a second-order section whose delay values the caller
   // holds, as Half's Step.
-  static double Step(double x, double a1, double a2, double b1, double b2, double& w1,
-                     double& w2) {
+  static double Step(double x, double a1, double a2, double b1, double b2, double& w1, double& w2) {
 #if defined(TAVRIN_FUSED_SECTIONS)
     // The iOS framework: each sum is one fused multiply-add, the w2 product
     // added unrounded to the rounded w1 product.

@@ -82,8 +82,7 @@ constexpr RunLoop LoopFor() {
 
 template <std::size_t N1>
 constexpr std::array<RunLoop, kMaxFilterRun + 1> LoopsAfter() {
-  return {LoopFor<N1, 0>(), LoopFor<N1, 1>(), LoopFor<N1, 2>(), LoopFor<N1, 3>(),
-          LoopFor<N1, 4>()};
+  return {LoopFor<N1, 0>(), LoopFor<N1, 1>(), LoopFor<N1, 2>(), LoopFor<N1, 3>(), LoopFor<N1, 4>()};
 }
 
 // kRunLoops[n1][n2], for 0 <= n1, n2 <= kMaxFilterRun; null where there is none.

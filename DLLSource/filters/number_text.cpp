@@ -3,15 +3,16 @@
 #include <cstdlib>
 
 #if defined(__MINGW32__)
-#include <charconv>
-#include <cmath>
-#include <system_error>
+#  include <charconv>
+#  include <cmath>
+#  include <system_error>
 #else
-#include <locale.h>
-#include <new>
-#if defined(__APPLE__)
-#include <xlocale.h>
-#endif
+#  include <locale.h>
+
+#  include <new>
+#  if defined(__APPLE__)
+#    include <xlocale.h>
+#  endif
 #endif
 
 namespace Filters::Impl {
@@ -75,9 +76,7 @@ bool IsSpace(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsHexDigit(char c) {
-  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 

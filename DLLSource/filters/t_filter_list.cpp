@@ -35,8 +35,8 @@ void TFilterList::Filter(double* values, int count) const {
     if (i + 1 < filters.size() && typeid(*filters[i]) == typeid(TFilter) &&
         typeid(*filters[i + 1]) == typeid(TFilter) &&
         Algorithms::IirFilter::FilterTogether(static_cast<TFilter&>(*filters[i]).Iir(),
-                                              static_cast<TFilter&>(*filters[i + 1]).Iir(),
-                                              values, count)) {
+                                              static_cast<TFilter&>(*filters[i + 1]).Iir(), values,
+                                              count)) {
       i += 2;
       continue;
     }

@@ -88,21 +88,16 @@ typedef struct TFilterListHandle TFilterListHandle;
 typedef struct _TavrinMathLib _TavrinMathLib;
 
 /* Kinds of catalogue designs (values of _FilterParam.kind). */
-enum FilterType {
-    HighPass = 0,
-    LowPass = 1,
-    BandStop = 2,
-    BandPass = 3
-};
+enum FilterType { HighPass = 0, LowPass = 1, BandStop = 2, BandPass = 3 };
 
 /* Names a catalogue design. Layout, the same in every build of the library:
  * kind at offset 0 (one byte), samplingRate at 4, frequency at 8; size 16.
  * frequency is the cut-off (high-/low-pass) or the frequency in the design's
  * name (band-stop/band-pass). */
 typedef struct _FilterParam {
-    uint8_t kind;
-    int32_t samplingRate;
-    double frequency;
+  uint8_t kind;
+  int32_t samplingRate;
+  double frequency;
 } _FilterParam;
 
 /* ---- Filters ------------------------------------------------------------ */
@@ -166,7 +161,8 @@ TAVRIN_API void TAVRIN_CALL TFilterList_AddFilter(TFilterListHandle* list, TFilt
 
 /* Passes one value through every filter of the list, in order.
  * Error flag: set, and 0.0 returned, for a NULL list. */
-TAVRIN_API double TAVRIN_CALL TFilterList_Filter(TFilterListHandle* list, double value, bool* error);
+TAVRIN_API double TAVRIN_CALL TFilterList_Filter(TFilterListHandle* list, double value,
+                                                 bool* error);
 
 /* Passes values[0..count-1] through the list in place, each value through the
  * whole chain before the next; count <= 0 does nothing.

@@ -6,7 +6,7 @@
 /* The same source builds with automatic reference counting (Apple) and with
  * manual reference counting (GCC and the GNU runtime). */
 #ifndef __has_feature
-#define __has_feature(x) 0
+#  define __has_feature(x) 0
 #endif
 
 @implementation QVTavrinMath

@@ -63,8 +63,7 @@ __attribute__((target("fma"))) inline void nearestFused(Lanes a, Lanes& d, Lanes
   const Lanes p = a * a;
   const Lanes q = 1.0 / p;
   const Lanes qp = q * p;
-  fromProducts(q, qp, Lanes(_mm_fmsub_pd(a, a, p)), Lanes(_mm_fmsub_pd(q, p, qp)), d,
-               distance);
+  fromProducts(q, qp, Lanes(_mm_fmsub_pd(a, a, p)), Lanes(_mm_fmsub_pd(q, p, qp)), d, distance);
 }
 #  endif
 

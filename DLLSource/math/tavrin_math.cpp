@@ -1,8 +1,5 @@
 #include "math/tavrin_math.h"
 
-#include "math/inverse_square.h"
-#include "math/lanes.h"
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -11,11 +8,13 @@
 #include <mutex>
 
 #include "math/built_in_texts.h"
+#include "math/inverse_square.h"
+#include "math/lanes.h"
 
 // Every product and sum of the analyser is rounded on its own, on every
 // platform: never fused into a multiply-add, even where the build allows it.
 #if defined(__clang__)
-#pragma clang fp contract(off)
+#  pragma clang fp contract(off)
 #endif
 
 namespace QVMath::Tavrin {
@@ -243,9 +242,7 @@ void MathLib::processWindow() {
 // moving mean reaches integrationWindow - 1 back, and the R-peak search
 // samplingRate / 7 back from the hop's first sample, which must not be
 // buffer index 0 (a search starting there finds nothing).
-int MathLib::stepHistory() const {
-  return std::max(integrationWindow - 1, samplingRate / 7 + 1);
-}
+int MathLib::stepHistory() const { return std::max(integrationWindow - 1, samplingRate / 7 + 1); }
 
 void MathLib::restartDetection() {
   resetDataProcess();
@@ -485,8 +482,8 @@ __attribute__((always_inline)) inline int meansInBlocks(const double* d, int n, 
 #  if defined(TAVRIN_HAVE_WIDE_LANES)
 // Four doubles per vector where the processor has AVX: 32 means at a time
 // for the hops of 500 and 1000 Hz and for the training window.
-__attribute__((target("avx"))) static int meansInWideBlocks(const double* d, int n, int to, int window,
-                                                     double* out) {
+__attribute__((target("avx"))) static int meansInWideBlocks(const double* d, int n, int to,
+                                                            int window, double* out) {
   return meansInBlocks<WideLanes, 8>(d, n, to, window, out);
 }
 #  endif
@@ -584,8 +581,7 @@ void MathLib::updateParameters() {
 
 // ---- Training ------------------------------------------------------------------
 
-int MathLib::find_max_peak_ind(const SampleArray& samples, int start, int end,
-                               int limit) const {
+int MathLib::find_max_peak_ind(const SampleArray& samples, int start, int end, int limit) const {
   if (end > windowPos) end = windowPos;
   if (end > static_cast<int>(samples.size())) end = static_cast<int>(samples.size());
   if (start <= 0) return 0;
@@ -602,8 +598,7 @@ int MathLib::find_max_peak_ind(const SampleArray& samples, int start, int end,
   return result;
 }
 
-int MathLib::find_min_peak_ind(const SampleArray& samples, int start, int end,
-                               int limit) const {
+int MathLib::find_min_peak_ind(const SampleArray& samples, int start, int end, int limit) const {
   if (end > windowPos) end = windowPos;
   if (end > static_cast<int>(samples.size())) end = static_cast<int>(samples.size());
   if (start <= 0) return 0;
@@ -829,8 +824,8 @@ struct ScoreTerms {
 };
 
 ScoreTerms MathLib::scoreTerms() const {
-  return {lastRpeakPos,   meanPeakInterval, positionWeight, sdPeakInterval,
-          meanPeakValue,  sdPeakValue,      amplitudeWeight};
+  return {lastRpeakPos,  meanPeakInterval, positionWeight, sdPeakInterval,
+          meanPeakValue, sdPeakValue,      amplitudeWeight};
 }
 
 // The score of the sample at index l (a double) whose integrated value is v:
@@ -936,7 +931,8 @@ double MathLib::get_mean_Rval() const {
   const long k = static_cast<long>(refPeaks.size()) - 2;
   double sum = 0.0;
   if (k >= 0 && static_cast<long>(rPeaks.size()) > k) {
-    for (long i = 0; i < k; ++i) sum = sum + rPeaks[rPeaks.size() - 1 - static_cast<std::size_t>(i)].value;
+    for (long i = 0; i < k; ++i)
+      sum = sum + rPeaks[rPeaks.size() - 1 - static_cast<std::size_t>(i)].value;
     return sum / static_cast<double>(k);
   }
   // Without two R peaks there is no mean: NaN, so the step finds no R peak.
@@ -1046,8 +1042,8 @@ void MathLib::detectionStep() {
   updateParameters();
 
   newRpeakPos = r;
-  rrInterval = static_cast<double>(1000 / samplingRate) *
-               (static_cast<double>(newRpeakPos) - lastRpeakPos);
+  rrInterval =
+      static_cast<double>(1000 / samplingRate) * (static_cast<double>(newRpeakPos) - lastRpeakPos);
 
   const std::size_t count = rrHistory.size();
   if (previousRR > 0.0 && std::fabs(rrInterval - previousRR) / previousRR > rrJumpTolerance &&

@@ -35,9 +35,7 @@ class MathLibTestAccess {
   static int pressureHistorySize(const MathLib& m) { return m.pressureHistorySize; }
   static int& newRpeakPos(MathLib& m) { return m.newRpeakPos; }
   static std::int64_t& lastRpeakIndex(MathLib& m) { return m.lastRpeakIndex; }
-  static std::int64_t& samplesDropped(MathLib& m) {
-    return m.samplesDropped;
-  }
+  static std::int64_t& samplesDropped(MathLib& m) { return m.samplesDropped; }
   static double& lastRpeakPos(MathLib& m) { return m.lastRpeakPos; }
   static double& meanPeakValue(MathLib& m) { return m.meanPeakValue; }
   static double& meanPeakInterval(MathLib& m) { return m.meanPeakInterval; }
