@@ -132,7 +132,7 @@ constexpr std::array<double, 16> kHostileVolts = {
     0.0,     -0.0,    std::numeric_limits<double>::denorm_min(), -1e-310, 1e-3,
     DBL_MAX, -DBL_MAX, 1.7e302, -1.7e302, 1e200, 1e100, kNaN, kInf, -kInf, 2.5e-3, -2.5e-3};
 
-constexpr std::array<int, 16> kRates = {250, 500, 1000, 250, 500, 1000, 250, 1000,
+constexpr std::array<int, 16> kRates = {250, 500, 1000, 250, 500, 1000, 250, INT_MAX,
                                         -1,  0,   9,    10,  249, 251,  1001, INT_MIN};
 
 constexpr std::array<int, 12> kOddWindows = {
