@@ -360,11 +360,7 @@ class Session {
     }
   }
 
-  AnalyserSlot& Slot() {
-    lastSlot_ = p_.Byte() % kAnalysers;
-    return analysers_[lastSlot_];
-  }
-  AnalyserSlot& SameSlot() { return analysers_[lastSlot_]; }
+  AnalyserSlot& Slot() { return analysers_[p_.Byte() % kAnalysers]; }
 
   // ---- Analyser calls ----
 
@@ -926,7 +922,6 @@ class Session {
   std::array<AnalyserSlot, kAnalysers> analysers_;
   std::array<TFilterHandle*, kFilters> filters_{};
   std::array<TFilterListHandle*, kLists> lists_{};
-  std::size_t lastSlot_ = 0;
   long long budgetUsed_ = 0;
   long long beats_ = 0;
 };
