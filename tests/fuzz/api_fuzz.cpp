@@ -14,8 +14,11 @@
 //     results and lowers both flags; clearing keeps the results;
 //   - an analyser with an unsupported rate stays inert;
 //   - while every push is processed at once and stays within the documented
-//     limit, an analyser reports the same last R-peak index, heart rate and
-//     flags as a twin fed the same samples one hop per push;
+//     limit, an analyser set up with a documented data window reports the
+//     same last R-peak index, heart rate and flags as a twin fed the same
+//     samples one hop per push: up to the first restart (which drops the rest
+//     of a block, where one-hop pushes go on with it), and unless a push
+//     overflows the buffer before training has run (see DropsTrainingSamples);
 //   - a filter filters an array as it filters the values one by one, a list's
 //     copy of a filter starts from the filter's creation text with zero state,
 //     a reset filter starts over, and cleared filters and lists pass values
