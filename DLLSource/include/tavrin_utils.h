@@ -218,10 +218,13 @@ TAVRIN_API void TAVRIN_CALL TavrinMathLibInitFilter(_TavrinMathLib* lib);
  * 15000. A NULL handle or samples, or a count of 0, does nothing. Process after
  * every push. A push of up to 15000 - samplingRate / 10 - samplingRate / 7 - 1
  * samples (14939, 14878 and 14757 at 250, 500 and 1000 Hz) gives the same
- * beats as pushing its samples one by one. A bigger push may drop samples the
- * analyser still needs, and then restarts detection (see
- * TavrinMathLibInitialSignalCorrupted): possibly just under
- * 15000 - samplingRate / 10, always from there on once training has run. */
+ * beats as pushing its samples one by one, provided the buffer holds it with
+ * the samples not yet trained on: a push before training that overflows the
+ * buffer drops the oldest samples, and training then runs on the newest
+ * (without a restart). A bigger push may drop samples the analyser still
+ * needs, and then restarts detection (see TavrinMathLibInitialSignalCorrupted):
+ * possibly just under 15000 - samplingRate / 10, always from there on once
+ * training has run. A restart drops the rest of the push too. */
 TAVRIN_API void TAVRIN_CALL TavrinMathLibPushData(_TavrinMathLib* lib, const double* samples,
                                                   size_t count);
 

@@ -166,8 +166,16 @@ void MathLib::pushData(const double* samples, std::size_t count) {
       return;
     }
     const int di = saturatedInt(d);
-    // Before training the position only waits for the training window.
-    windowPos = saturatedInt(std::max<std::int64_t>(std::int64_t{windowPos} - d, kIndexFloor));
+    // Before training the position only waits for the training window. While
+    // it waits, it moves back by whole hops (the dropped samples rounded up),
+    // so that it still meets the training window as it would have: moved back
+    // by part of a hop it would step past it and restart detection.
+    std::int64_t moveBack = d;
+    if (!trained && windowStep > 0 && windowPos <= trainingWindow) {
+      moveBack = (d + windowStep - 1) / windowStep * windowStep;
+    }
+    windowPos =
+        saturatedInt(std::max<std::int64_t>(std::int64_t{windowPos} - moveBack, kIndexFloor));
     lastRpeakPos = lastRpeakPos - static_cast<double>(di);
     for (maxpoints& peak : refPeaks) peak.index = peak.index - di;
     skipped = dropped > rawData.size() ? dropped - rawData.size() : 0;

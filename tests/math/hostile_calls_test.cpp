@@ -229,17 +229,38 @@ INSTANTIATE_TEST_SUITE_P(Orders, Lifecycle, ::testing::ValuesIn(kLifecycleCases)
                          tavrin_test::CaseName());
 
 // A push before training that overflows the buffer drops samples nobody
-// processed; the R-peak indices still count samples of the host's stream.
-TEST(TrimBeforeTraining, KeepsTheRPeakIndexOnTheStream) {
-  const auto ecg = MakeSyntheticBeats(kRate, 120.0);
+// processed. Detection still trains once the buffer holds a training window,
+// without a restart, whether the drop is a whole number of hops or not, and
+// the R-peak indices still count samples of the host's stream.
+struct TrimBeforeTrainingCase {
+  const char* name;
+  std::vector<size_t> pushes;  // each pushed and processed; then one hop per push
+};
+
+const TrimBeforeTrainingCase kTrimBeforeTrainingCases[] = {
+    {"whole_hops", {17500}},                  // 2500 dropped
+    {"part_of_a_hop", {17513}},               // 2513 dropped
+    {"small_pushes_then_the_limit", {675, 14974}},  // 649 dropped
+};
+
+void PrintTo(const TrimBeforeTrainingCase& c, std::ostream* out) { *out << c.name; }
+
+class TrimBeforeTraining : public ::testing::TestWithParam<TrimBeforeTrainingCase> {};
+
+TEST_P(TrimBeforeTraining, TrainsWithoutRestartAndKeepsTheRPeakIndexOnTheStream) {
+  const auto ecg = MakeSyntheticBeats(kRate, 150.0);
   AnalyserPtr lib = MakeAnalyser(kRate, 6 * kRate, 10);
-  // 17500 samples: 2500 dropped, a whole number of hops, so training still
-  // meets its position.
-  const std::vector<double> first(ecg.volts.begin(), ecg.volts.begin() + 17500);
-  const std::vector<double> rest(ecg.volts.begin() + 17500, ecg.volts.end());
-  auto beats = RunHost(lib.get(), first, first.size()).beats;
-  const auto more = RunHost(lib.get(), rest, kHop).beats;
-  beats.insert(beats.end(), more.begin(), more.end());
+  std::vector<tavrin_test::Beat> beats;
+  size_t from = 0;
+  const auto run = [&](size_t samples, size_t block) {
+    const std::vector<double> part(ecg.volts.begin() + static_cast<std::ptrdiff_t>(from),
+                                   ecg.volts.begin() + static_cast<std::ptrdiff_t>(from + samples));
+    const auto found = RunHost(lib.get(), part, block).beats;
+    beats.insert(beats.end(), found.begin(), found.end());
+    from += samples;
+  };
+  for (const size_t push : GetParam().pushes) run(push, push);
+  run(ecg.volts.size() - from, kHop);
   ASSERT_GT(beats.size(), 40u);
   EXPECT_FALSE(TavrinMathLibInitialSignalCorrupted(lib.get()));
   for (const auto& beat : beats) {
@@ -248,5 +269,8 @@ TEST(TrimBeforeTraining, KeepsTheRPeakIndexOnTheStream) {
         << "reported index " << beat.results.rPeakIndex << " is no R peak of the stream";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Pushes, TrimBeforeTraining, ::testing::ValuesIn(kTrimBeforeTrainingCases),
+                         tavrin_test::CaseName());
 
 }  // namespace
