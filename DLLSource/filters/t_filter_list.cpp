@@ -32,15 +32,18 @@ void TFilterList::Filter(double* values, int count) const {
   if (count <= 0) return;
   std::size_t i = 0;
   while (i < filters.size()) {
-    if (i + 1 < filters.size() && typeid(*filters[i]) == typeid(TFilter) &&
-        typeid(*filters[i + 1]) == typeid(TFilter) &&
-        Algorithms::IirFilter::FilterTogether(static_cast<TFilter&>(*filters[i]).Iir(),
-                                              static_cast<TFilter&>(*filters[i + 1]).Iir(), values,
-                                              count)) {
-      i += 2;
-      continue;
+    ITFilter& first = *filters[i];
+    if (i + 1 < filters.size()) {
+      ITFilter& second = *filters[i + 1];
+      if (typeid(first) == typeid(TFilter) && typeid(second) == typeid(TFilter) &&
+          Algorithms::IirFilter::FilterTogether(static_cast<TFilter&>(first).Iir(),
+                                                static_cast<TFilter&>(second).Iir(), values,
+                                                count)) {
+        i += 2;
+        continue;
+      }
     }
-    filters[i]->Filter(values, count);
+    first.Filter(values, count);
     ++i;
   }
 }
