@@ -4,10 +4,11 @@
  * call. Two builds of the library that print the same lines gave the same
  * results after every call on every recording.
  *
- *   ecg_digest FILE...
+ *   ecg_digest [--as-samples] FILE...
  *
  * Each FILE holds float32 little-endian samples in millivolts; its rate comes
- * from its name (..._250hz.f32, _500hz or _1000hz). Two push patterns:
+ * from its name (..._250hz.f32, _500hz or _1000hz). Three push patterns:
+ *   sample     one sample per push, each push processed;
  *   hop        one hop (rate / 10 samples) per push, each push processed;
  *   irregular  block sizes from a fixed pseudo-random sequence, from one
  *              sample to a few seconds and, rarely, more than the analyser's
@@ -15,7 +16,14 @@
  *              call processes several blocks at once.
  * The output is compared with tests/data/golden/analyser_digests.txt, which
  * was printed by the build that the analyser's results are pinned to; a new
- * recording needs its lines from such a build. */
+ * recording needs its lines from such a build.
+ *
+ * --as-samples prints, for the sample and hop patterns, what a host that
+ * pushes every sample on its own (each processed) reads at the points where
+ * the pattern reads: after the push of the first sample of each of the
+ * pattern's blocks and after the process call of its last. Where the
+ * analyser's results do not depend on how the samples are split, these lines
+ * equal the plain ones. */
 #include <inttypes.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -74,7 +82,28 @@ static size_t irregular_block(uint32_t* state, int rate) {
   return 15000 + n % 5000;
 }
 
-static int run(const char* name, const double* volts, size_t total, int rate, int irregular) {
+typedef enum { SAMPLE, HOP, IRREGULAR } Pattern;
+
+static const char* const pattern_names[] = {"sample", "hop", "irregular"};
+
+/* Pushes the block of count samples from volts and reads the results after
+ * the push. When as_samples, the block's samples are pushed one at a time,
+ * each processed: the read after the first push sees what the block's push
+ * would leave, and the caller's process call after the last one sees what
+ * the block's processing would leave. */
+static void push_block(Digest* d, _TavrinMathLib* lib, const double* volts, size_t count,
+                       int as_samples) {
+  TavrinMathLibPushData(lib, volts, as_samples ? 1 : count);
+  add_results(d, lib);
+  if (!as_samples) return;
+  for (size_t i = 1; i < count; ++i) {
+    TavrinMathLibProcessDataArr(lib);
+    TavrinMathLibPushData(lib, volts + i, 1);
+  }
+}
+
+static int run(const char* name, const double* volts, size_t total, int rate, Pattern pattern,
+               int as_samples) {
   _TavrinMathLib* lib = createTavrinMathLib(rate, 6 * rate, 50);
   if (lib == NULL) return 0;
   TavrinMathLibInitFilter(lib);
@@ -83,19 +112,20 @@ static int run(const char* name, const double* volts, size_t total, int rate, in
   uint64_t pushes = 0;
   uint64_t beats = 0;
   for (size_t start = 0; start < total;) {
-    size_t count = irregular ? irregular_block(&state, rate) : (size_t)(rate / 10);
+    size_t count = pattern == IRREGULAR ? irregular_block(&state, rate)
+                   : pattern == HOP     ? (size_t)(rate / 10)
+                                        : 1;
     if (count > total - start) count = total - start;
-    TavrinMathLibPushData(lib, volts + start, count);
+    push_block(&d, lib, volts + start, count, as_samples);
     start += count;
     ++pushes;
-    add_results(&d, lib);
-    if (irregular && next_random(&state) % 8 == 0) continue;
+    if (pattern == IRREGULAR && next_random(&state) % 8 == 0) continue;
     TavrinMathLibProcessDataArr(lib);
     beats += (uint64_t)add_results(&d, lib);
   }
   freeTavrinMathLib(lib);
   printf("%s %s pushes=%" PRIu64 " beats=%" PRIu64 " values=%" PRIu64 " %016" PRIx64 "\n", name,
-         irregular ? "irregular" : "hop", pushes, beats, d.values, d.hash);
+         pattern_names[pattern], pushes, beats, d.values, d.hash);
   return 1;
 }
 
@@ -115,11 +145,14 @@ static const char* base_name(const char* path) {
 }
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    fprintf(stderr, "usage: ecg_digest FILE...\n");
+  int first = 1;
+  const int as_samples = argc > 1 && strcmp(argv[1], "--as-samples") == 0;
+  if (as_samples) ++first;
+  if (argc <= first) {
+    fprintf(stderr, "usage: ecg_digest [--as-samples] FILE...\n");
     return 2;
   }
-  for (int a = 1; a < argc; ++a) {
+  for (int a = first; a < argc; ++a) {
     const char* name = base_name(argv[a]);
     const int rate = rate_of(name);
     if (rate != 250 && rate != 500 && rate != 1000) {
@@ -145,7 +178,11 @@ int main(int argc, char** argv) {
       return 2;
     }
     for (size_t i = 0; i < total; ++i) volts[i] = (double)millivolts[i] / 1000.0;
-    const int ok = run(name, volts, total, rate, 0) && run(name, volts, total, rate, 1);
+    /* Unprocessed pushes have no one-sample form: --as-samples leaves out
+     * the irregular pattern. */
+    const int ok = run(name, volts, total, rate, SAMPLE, as_samples) &&
+                   run(name, volts, total, rate, HOP, as_samples) &&
+                   (as_samples || run(name, volts, total, rate, IRREGULAR, 0));
     free(volts);
     free(millivolts);
     if (!ok) {
