@@ -1,15 +1,15 @@
 // A day of synthetic ECG at 1000 Hz pushed in blocks of random size, from one
-// sample up to the largest block that must give exactly what one-sample
-// pushes give (14757 samples; bigger blocks up to the host's limit may
-// restart with the corrupted flag). A second analyser gets the same samples
-// one at a time. After every block call the first must report the last beat
-// the second reported up to the same sample: same R-peak index, same heart
-// rate. Run once by hand; it takes a few minutes.
+// sample up to the largest push the header allows (14899 samples). A second
+// analyser gets the same samples one at a time, each processed. After every
+// block call the first must read exactly what the second reads after the
+// same sample: every result and both flags, bit for bit (the flag up when the
+// second accepted a beat since the block before). Run once by hand; it takes
+// a few minutes.
 //
 //   soak_bench --benchmark_filter=Soak24hBlocks/86400   (/3600: an hour)
 //
-// Reported: mismatching calls and restarts (both must be 0), beats compared,
-// and the peak resident size after the first minute and at the end (kB).
+// Reported: mismatching calls and restarts (both must be 0), calls with a
+// beat, and the peak resident size after the first minute and at the end (kB).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -40,54 +40,33 @@ double PeakResidentKb() {
   return 0.0;
 }
 
-struct Beat {
-  double rPeakIndex;
-  double heartRate;
-};
-
 void BM_Soak24hBlocks(benchmark::State& state) {
   const int rate = 1000;
   const int64_t samples = state.range(0) * rate;
-  const int64_t largestExactBlock = 14757;
-  double mismatches = 0.0, restarts = 0.0, compared = 0.0, calls = 0.0;
+  const int64_t largestPush = 15000 - rate / 10 - 1;
+  double mismatches = 0.0, restarts = 0.0, beats = 0.0, calls = 0.0;
   double peakAfterMinute = 0.0, peakAtEnd = 0.0;
   for (auto _ : state) {
     SyntheticEcg ecg;
     synthetic_ecg_init(&ecg, rate, 72.0, 24u);
     std::mt19937_64 rng(20261212);
-    std::uniform_int_distribution<int64_t> blockSize(1, largestExactBlock);
+    std::uniform_int_distribution<int64_t> blockSize(1, largestPush);
     AnalyserPtr blocks = MakeAnalyser(rate);
     AnalyserPtr single = MakeAnalyser(rate);
-    std::vector<double> block(static_cast<size_t>(largestExactBlock));
-    Beat lastSingle{-1.0, 0.0};
+    std::vector<double> block(static_cast<size_t>(largestPush));
     for (int64_t done = 0; done < samples;) {
       const int64_t n = std::min(blockSize(rng), samples - done);
       synthetic_ecg_fill(&ecg, block.data(), static_cast<size_t>(n));
-      bool singleFound = false;
-      for (int64_t i = 0; i < n; ++i) {
-        TavrinMathLibPushData(single.get(), &block[static_cast<size_t>(i)], 1);
-        TavrinMathLibProcessDataArr(single.get());
-        if (TavrinMathLibRRdetected(single.get())) {
-          lastSingle = {TavrinMathGetLastRpeakIndex(single.get()), TavrinMathLibGetHR(single.get())};
-          singleFound = true;
-          TavrinMathLibSetRRchecked(single.get());
-        }
-      }
+      tavrin_test::PushOneByOne(single.get(), block.data(), static_cast<size_t>(n));
       TavrinMathLibPushData(blocks.get(), block.data(), static_cast<size_t>(n));
       TavrinMathLibProcessDataArr(blocks.get());
       calls += 1.0;
-      if (TavrinMathLibInitialSignalCorrupted(blocks.get())) restarts += 1.0;
-      const bool found = TavrinMathLibRRdetected(blocks.get());
-      if (found != singleFound) {
-        mismatches += 1.0;
-      } else if (found) {
-        compared += 1.0;
-        if (TavrinMathGetLastRpeakIndex(blocks.get()) != lastSingle.rPeakIndex ||
-            TavrinMathLibGetHR(blocks.get()) != lastSingle.heartRate) {
-          mismatches += 1.0;
-        }
-      }
+      const tavrin_test::Reading mine = tavrin_test::ReadAll(blocks.get());
+      if (mine.corrupted) restarts += 1.0;
+      if (mine.newBeat) beats += 1.0;
+      if (!tavrin_test::SameBits(mine, tavrin_test::ReadAll(single.get()))) mismatches += 1.0;
       TavrinMathLibSetRRchecked(blocks.get());
+      TavrinMathLibSetRRchecked(single.get());
       const int64_t before = done;
       done += n;
       if (before < 60 * rate && done >= 60 * rate) peakAfterMinute = PeakResidentKb();
@@ -97,7 +76,7 @@ void BM_Soak24hBlocks(benchmark::State& state) {
   state.counters["mismatches"] = mismatches;
   state.counters["restarts"] = restarts;
   state.counters["calls"] = calls;
-  state.counters["calls_with_beats_compared"] = compared;
+  state.counters["calls_with_beats"] = beats;
   state.counters["peak_rss_1min_kB"] = peakAfterMinute;
   state.counters["peak_rss_end_kB"] = peakAtEnd;
 }

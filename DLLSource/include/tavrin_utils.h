@@ -214,17 +214,19 @@ TAVRIN_API _TavrinMathLib* TAVRIN_CALL createTavrinMathLib(int samplingRate, int
  * corrupted-start flag; a later set-up or reset tries again. */
 TAVRIN_API void TAVRIN_CALL TavrinMathLibInitFilter(_TavrinMathLib* lib);
 
-/* Copies count samples (volts) into the analyser; the buffer keeps the newest
- * 15000. A NULL handle or samples, or a count of 0, does nothing. Process after
- * every push. A push of up to 15000 - samplingRate / 10 - samplingRate / 7 - 1
- * samples (14939, 14878 and 14757 at 250, 500 and 1000 Hz) gives the same
- * beats as pushing its samples one by one, provided the buffer holds it with
- * the samples not yet trained on: a push before training that overflows the
- * buffer drops the oldest samples, and training then runs on the newest
- * (without a restart). A bigger push may drop samples the analyser still
- * needs, and then restarts detection (see TavrinMathLibInitialSignalCorrupted):
- * possibly just under 15000 - samplingRate / 10, always from there on once
- * training has run. A restart drops the rest of the push too. */
+/* Copies count samples (volts) into the analyser. A NULL handle or samples,
+ * or a count of 0, does nothing. Process after every push.
+ * The results depend only on the samples, however the host splits them: as
+ * long as each push is processed and holds fewer than 15000 -
+ * samplingRate / 10 samples (at most 14974, 14949 and 14899 at 250, 500 and
+ * 1000 Hz), every result and both flags after every process call are, bit
+ * for bit, what pushing the same samples one at a time, each processed,
+ * gives after the same sample. Several pushes before one process call give
+ * the same, as long as together they stay below that limit. More than that
+ * may overflow the buffer (room for 30000 samples): before training the
+ * oldest samples are then dropped and training runs on the newest, without a
+ * restart; after training the analyser restarts detection on the newest
+ * samples (see TavrinMathLibInitialSignalCorrupted). */
 TAVRIN_API void TAVRIN_CALL TavrinMathLibPushData(_TavrinMathLib* lib, const double* samples,
                                                   size_t count);
 
@@ -245,7 +247,9 @@ TAVRIN_API double TAVRIN_CALL TavrinMathLibGetRR(_TavrinMathLib* lib);
 /* Heart rate, beats per minute (0.0 for NULL). */
 TAVRIN_API double TAVRIN_CALL TavrinMathLibGetHR(_TavrinMathLib* lib);
 
-/* Sample index of the last R peak, a whole number (0.0 for NULL). */
+/* Sample index of the last R peak, a whole number (0.0 for NULL), counted
+ * from the first sample pushed after creation, the host's reset or the last
+ * restart. */
 TAVRIN_API double TAVRIN_CALL TavrinMathGetLastRpeakIndex(_TavrinMathLib* lib);
 
 /* Mode of the RR histogram, seconds (0.0 for NULL). */
@@ -264,13 +268,18 @@ TAVRIN_API double TAVRIN_CALL TavrinMathLibGetPressureIndex(_TavrinMathLib* lib)
 TAVRIN_API void TAVRIN_CALL TavrinMathLibSetPressureAverage(_TavrinMathLib* lib, int n);
 
 /* True after the analyser restarted detection on its own (too few reference
- * peaks, lost samples, or a sample that is not finite or so large that the
- * filtered signal overflows) or could not build its filters, until the
- * host's reset; true for NULL. */
+ * peaks, a push beyond the buffer's room, or a sample that is not finite or
+ * so large that the filtered signal overflows) or could not build its
+ * filters, until the host's reset; true for NULL. A restart in a processing
+ * step drops the samples up to the one whose arrival let the step run; the
+ * samples pushed after that one are the first of the new start, just as if
+ * they had been pushed one at a time. */
 TAVRIN_API bool TAVRIN_CALL TavrinMathLibInitialSignalCorrupted(_TavrinMathLib* lib);
 
 /* The host's reset: drops the buffered samples and starts training again with
- * fresh filters; the last results stay readable. Lowers both flags. */
+ * fresh filters. The RR interval, heart rate and histogram values stay
+ * readable; the last R-peak index reads 0 until the next beat. Lowers both
+ * flags. */
 TAVRIN_API void TAVRIN_CALL TavrinMathLibResetDataProcess(_TavrinMathLib* lib);
 
 /* Releases the analyser's filters and buffers. Ends its use: afterwards only

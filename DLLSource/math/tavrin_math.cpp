@@ -22,10 +22,12 @@ namespace QVMath::Tavrin {
 namespace {
 
 constexpr double kVoltsToMicrovolts = 1000000.0;
+// A step sees at most this many samples up to its position.
 constexpr int kMaxBufferSamples = 15000;
-// Every sample buffer holds at most kMaxBufferSamples values; the room behind
-// them lets trims only move the start, and the values move back to the front
-// once for every kMaxBufferSamples appended.
+// Room for those and as many again pushed and not yet processed. The derived
+// signals never hold more than kMaxBufferSamples values, so behind them there
+// is room for trims to only move the start: their values move back to the
+// front once for every kMaxBufferSamples appended.
 constexpr std::size_t kBufferCapacity = 2 * kMaxBufferSamples;
 constexpr int kHistogramBins = 18;
 constexpr int kFirstEdgeMs = 400;
@@ -147,47 +149,80 @@ bool MathLib::hasSupportedRate() const { return builtInTextsFor(samplingRate) !=
 void MathLib::pushData(const double* samples, std::size_t count) {
   if (count == 0) return;
   std::unique_lock<std::shared_mutex> lock(dataMutex);
-  const std::size_t limit = static_cast<std::size_t>(maxBufferSize);
-  std::size_t skipped = 0;  // leading pushed samples that the trim drops too
-  if (count > limit || rawData.size() > limit - count) {
-    // The newest maxBufferSize samples of the buffer and the push remain.
+  // The buffer keeps every pushed sample until the steps that read it have
+  // run: processing, not the push, drops the oldest (see dropBeforeStep), so
+  // that where a host splits its samples changes nothing. Only a host that
+  // pushes more than the buffer has room for without processing makes the
+  // push drop samples.
+  const std::size_t room = rawData.capacity();
+  std::size_t skipped = 0;  // leading pushed samples that are dropped too
+  if (count > room || rawData.size() > room - count) {
     const std::size_t dropped =
-        count > limit ? rawData.size() + (count - limit) : rawData.size() - (limit - count);
-    const std::int64_t d = static_cast<std::int64_t>(dropped);
-    // After training the next hop reads processed samples before the
-    // processing position; a trim that takes any of them would change what
-    // the hop finds. Reference peaks must not drift out of the int range
-    // either (days without an accepted beat).
-    const bool losesProcessedSamples = trained && d > std::int64_t{windowPos} - stepHistory();
-    const bool leavesIndexRange =
-        !refPeaks.empty() && std::int64_t{refPeaks.front().index} - d < kIndexFloor;
-    if (losesProcessedSamples || leavesIndexRange) {
-      restartDetection();
-      return;
+        count > room ? rawData.size() + (count - room) : rawData.size() - (room - count);
+    if (trained) {
+      // The steps to come would no longer see what a host pushing one sample
+      // at a time gives them: detection starts over on the newest samples.
+      restartDetection(rawData.size());
+      skipped = count > room ? count - room : 0;
+    } else {
+      // Before training the position only waits for the training window.
+      // While it waits, it moves back by whole hops (the dropped samples
+      // rounded up), so that it still meets the training window as it would
+      // have: moved back by part of a hop it would step past it and restart
+      // detection.
+      const std::int64_t d = static_cast<std::int64_t>(dropped);
+      std::int64_t moveBack = d;
+      if (windowStep > 0 && windowPos <= trainingWindow) {
+        moveBack = (d + windowStep - 1) / windowStep * windowStep;
+      }
+      skipped = dropped > rawData.size() ? dropped - rawData.size() : 0;
+      shiftOut(d, moveBack);
     }
-    const int di = saturatedInt(d);
-    // Before training the position only waits for the training window. While
-    // it waits, it moves back by whole hops (the dropped samples rounded up),
-    // so that it still meets the training window as it would have: moved back
-    // by part of a hop it would step past it and restart detection.
-    std::int64_t moveBack = d;
-    if (!trained && windowStep > 0 && windowPos <= trainingWindow) {
-      moveBack = (d + windowStep - 1) / windowStep * windowStep;
-    }
-    windowPos =
-        saturatedInt(std::max<std::int64_t>(std::int64_t{windowPos} - moveBack, kIndexFloor));
-    lastRpeakPos = lastRpeakPos - static_cast<double>(di);
-    for (maxpoints& peak : refPeaks) peak.index = peak.index - di;
-    skipped = dropped > rawData.size() ? dropped - rawData.size() : 0;
-    rawData.dropFront(dropped - skipped);
-    for (SampleArray* signal : {&filteredData, &derivData, &integrData}) {
-      if (signal->size() > dropped) signal->dropFront(dropped);
-    }
-    samplesDropped += d;
   }
   double* tail = rawData.extend(count - skipped);
   for (std::size_t i = skipped; i < count; ++i) tail[i - skipped] = kVoltsToMicrovolts * samples[i];
   lastSampleIndex = static_cast<int>(rawData.size()) - 1;
+}
+
+// Moves the start of the stream d samples on: the oldest d samples leave the
+// buffer (as many as it holds) and the aligned signals (when they hold more
+// than d values), every buffer position moves back by d, the processing
+// position by moveBack, and lastSampleIndex stays the newest sample's.
+void MathLib::shiftOut(std::int64_t d, std::int64_t moveBack) {
+  const int di = saturatedInt(d);
+  windowPos = saturatedInt(std::max<std::int64_t>(std::int64_t{windowPos} - moveBack, kIndexFloor));
+  lastRpeakPos = lastRpeakPos - static_cast<double>(di);
+  for (maxpoints& peak : refPeaks) peak.index = peak.index - di;
+  const std::size_t dropped = static_cast<std::size_t>(d);
+  rawData.dropFront(std::min(dropped, rawData.size()));
+  lastSampleIndex = static_cast<int>(rawData.size()) - 1;
+  for (SampleArray* signal : {&filteredData, &derivData, &integrData}) {
+    if (signal->size() > dropped) signal->dropFront(dropped);
+  }
+  samplesDropped += d;
+}
+
+// A host that pushes one sample at a time, each processed, holds at most
+// maxBufferSize samples: each push beyond that drops the oldest, and the step
+// at position P runs once sample P has arrived. So at that step the buffer
+// ends with sample P and starts maxBufferSize - 1 samples before it, or at
+// the first sample. Every step gets exactly that buffer, whatever blocks
+// brought the samples, and so computes on the same indices: the results do
+// not depend on how the host splits its pushes. Returns false when detection
+// had to start over instead.
+bool MathLib::dropBeforeStep() {
+  const std::int64_t excess = std::int64_t{windowPos} - (maxBufferSize - 1);
+  if (excess <= 0) return true;
+  if (!refPeaks.empty() && std::int64_t{refPeaks.front().index} - excess < kIndexFloor) {
+    // The one-sample host restarts on the push whose drop takes the oldest
+    // reference peak below the floor: its k-th drop, made by the sample at
+    // index maxBufferSize - 1 + k. The samples after that one start anew.
+    const std::int64_t k = std::int64_t{refPeaks.front().index} - kIndexFloor + 1;
+    restartDetection(static_cast<std::size_t>(maxBufferSize + k));
+    return false;
+  }
+  shiftOut(excess, excess);
+  return true;
 }
 
 void MathLib::processDataArr() {
@@ -208,12 +243,13 @@ void MathLib::processDataArr() {
       continue;
     }
     windowPos = windowPos + windowStep;
+    if (!dropBeforeStep()) continue;
     try {
       processWindow();
     } catch (...) {
       // A step that ran out of memory half way leaves the signals unaligned:
       // start detection over before reporting the failure.
-      restartDetection();
+      restartAfterStep();
       throw;
     }
   }
@@ -231,30 +267,35 @@ void MathLib::processWindow() {
       // A non-finite sample, or one so large that the signals overflow, would
       // poison the filter state for good.
       if (!allFinite(integrData, integrationWindow, trainingWindow)) {
-        restartDetection();
+        restartAfterStep();
         return;
       }
       trainingPhase();
       trained = true;
     } else if (windowPos > trainingWindow) {
-      restartDetection();  // the position passed the training window
+      restartAfterStep();  // the position passed the training window
     }
   } else if (refPeaks.size() <= 4) {
-    restartDetection();
+    restartAfterStep();
   } else {
     detectionStep();
   }
 }
 
-// Samples before the processing position that the next step reads: the
-// moving mean reaches integrationWindow - 1 back, and the R-peak search
-// samplingRate / 7 back from the hop's first sample, which must not be
-// buffer index 0 (a search starting there finds nothing).
-int MathLib::stepHistory() const { return std::max(integrationWindow - 1, samplingRate / 7 + 1); }
-
-void MathLib::restartDetection() {
-  resetDataProcess();
+// Detection starts over on the samples from buffer index keepFrom on, as on
+// samples pushed after a reset, and the flag tells the host.
+void MathLib::restartDetection(std::size_t keepFrom) {
+  rawData.dropFront(std::min(keepFrom, rawData.size()));
+  startOver();
   signalCorrupted = true;
+}
+
+// A restart in the step at the processing position. The host that pushes one
+// sample at a time restarts as sample windowPos arrives, and loses it with
+// the buffer; the samples after it are the first of the new start.
+void MathLib::restartAfterStep() {
+  restartDetection(
+      static_cast<std::size_t>(std::max(std::int64_t{windowPos} + 1, std::int64_t{0})));
 }
 
 void MathLib::clearData() {
@@ -328,8 +369,13 @@ void MathLib::initFilter() {
 }
 
 void MathLib::resetDataProcess() {
-  signalCorrupted = false;
   rawData.clear();
+  startOver();
+}
+
+// Training starts again, with fresh filters, on the samples the buffer holds.
+void MathLib::startOver() {
+  signalCorrupted = false;
   filteredData.clear();
   derivData.clear();
   integrData.clear();
@@ -338,6 +384,7 @@ void MathLib::resetDataProcess() {
   rrHistory.clear();
   trainingWindow = saturatedInt(std::int64_t{6} * samplingRate);
   restartPosition();
+  if (!rawData.empty()) lastSampleIndex = static_cast<int>(rawData.size()) - 1;
   lastRpeakIndex = 0;
   rrDetected = false;
   lastRpeakPos = 0.0;
@@ -999,7 +1046,7 @@ void MathLib::detectionStep() {
   // A finite moving mean implies finite derivatives and filtered values under
   // it: a non-finite or overflowing sample would poison the filter state.
   if (!allFinite(integrData, s, e)) {
-    restartDetection();
+    restartAfterStep();
     return;
   }
 

@@ -23,11 +23,12 @@ struct maxpoints {
 struct ScoreTerms;
 
 // The streaming ECG rhythm analyser. Samples arrive in volts, are kept in
-// microvolts in a buffer of at most 15000 samples and are processed one hop
-// (a tenth of a second) at a time: band-pass and band-stop filtering, squared
-// five-point derivative, moving integration, six seconds of training, then a
-// score-based beat picker with missed-beat insertion, the RR series and its
-// histogram.
+// microvolts and are processed one hop (a tenth of a second) at a time:
+// band-pass and band-stop filtering, squared five-point derivative, moving
+// integration, six seconds of training, then a score-based beat picker with
+// missed-beat insertion, the RR series and its histogram. Each step sees the
+// newest 15000 samples up to its position, whatever blocks brought them, so
+// the results depend only on the samples.
 //
 // Only pushData and clearData take the lock; one analyser is driven from one
 // thread at a time, each push followed by its processing call.
@@ -68,9 +69,12 @@ class MathLib {
   void processWindow();
   void detectionStep();
   int uprightCandidate(int s, int best) const;
-  void restartDetection();
+  bool dropBeforeStep();
+  void shiftOut(std::int64_t d, std::int64_t moveBack);
+  void restartDetection(std::size_t keepFrom);
+  void restartAfterStep();
+  void startOver();
   void restartPosition();
-  int stepHistory() const;
   bool hasSupportedRate() const;
   void releaseFilters();
 

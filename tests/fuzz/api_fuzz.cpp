@@ -13,12 +13,11 @@
 //   - getters compute nothing: two reads agree; the host's reset keeps the
 //     results and lowers both flags; clearing keeps the results;
 //   - an analyser with an unsupported rate stays inert;
-//   - while every push is processed at once and stays within the documented
-//     limit, an analyser set up with a documented data window reports the
-//     same last R-peak index, heart rate and flags as a twin fed the same
-//     samples one hop per push: up to the first restart (which drops the rest
-//     of a block, where one-hop pushes go on with it), and unless a push
-//     overflows the buffer before training has run (see DropsTrainingSamples);
+//   - while the samples pushed before each process call stay below the
+//     documented limit, an analyser set up with a documented data window
+//     reads, after every process call, exactly what a twin fed the same
+//     samples one sample per push (each processed) reads: every result and
+//     both flags, bit for bit, restarts included;
 //   - a filter filters an array as it filters the values one by one, a list's
 //     copy of a filter starts from the filter's creation text with zero state,
 //     a reset filter starts over, and cleared filters and lists pass values
@@ -146,9 +145,10 @@ constexpr std::array<int, 12> kIntervalCounts = {20, 10, 6, 2, 1, 0, -1, 100, 10
 
 constexpr std::array<int, 10> kSmallBlocks = {0, 1, 2, 24, 25, 26, 99, 100, 101, 1000};
 
-// Around the documented push limits (14939, 14878, 14757) and the buffer size.
-constexpr std::array<int, 14> kBigBlocks = {9000,  12000, 13500, 14757, 14758, 14878, 14879,
-                                            14939, 14940, 14975, 15000, 15001, 20000, 30000};
+// Around the documented push limits (14974, 14949, 14899), the buffer size
+// and its room.
+constexpr std::array<int, 14> kBigBlocks = {9000,  12000, 13500, 14899, 14900, 14949, 14950,
+                                            14974, 14975, 15000, 15001, 20000, 30000, 30001};
 
 constexpr std::array<int, 12> kAverageCounts = {1, 2, 6, 10, 11, 0, -1, 100, INT_MIN, INT_MAX, 3, 5};
 
@@ -263,8 +263,9 @@ using AnalyserPtr = std::unique_ptr<_TavrinMathLib, AnalyserDeleter>;
 
 bool SupportedRate(int rate) { return rate == 250 || rate == 500 || rate == 1000; }
 
-// The largest push that gives the same beats as one-sample pushes.
-int DocumentedPushLimit(int rate) { return 15000 - rate / 10 - rate / 7 - 1; }
+// The most samples the header allows between two process calls: up to it,
+// any split gives what one-sample pushes give.
+int DocumentedPushLimit(int rate) { return 15000 - rate / 10 - 1; }
 
 // A data window the header allows: at most 6 * rate, whole hops below it.
 bool DocumentedWindow(int rate, int window) {
@@ -294,7 +295,7 @@ struct Results {
   }
 };
 
-// One analyser slot: the analyser, its twin fed one hop per push, and what
+// One analyser slot: the analyser, its twin fed one sample per push, and what
 // the checks remember about it.
 struct AnalyserSlot {
   AnalyserPtr lib;
@@ -310,6 +311,7 @@ struct AnalyserSlot {
   double lastIndex = 0.0;
   double keptIndex = -1.0;  // the index that clearing kept, from before it
   bool pushPending = false;  // pushed, not processed yet
+  long long pendingSamples = 0;  // how many
   bool setUp = false;        // has its filters: processing runs
 };
 
@@ -417,6 +419,7 @@ class Session {
   void Settle(AnalyserSlot& s) {
     if (s.pushPending) s.twin.reset();
     s.pushPending = false;
+    s.pendingSamples = 0;
   }
 
   int BlockLength(AnalyserSlot& s, std::uint8_t choice) {
@@ -466,59 +469,39 @@ class Session {
       Check(s);
       return;
     }
-    Settle(s);
     Trace("  push %d samples (mode %d)\n", length, mode);
     TavrinMathLibPushData(s.lib.get(), block.data(), block.size());
     if (s.lib == nullptr || block.empty()) return;
     s.pushedSinceStart += length;
     s.pushPending = true;
-    // The promise holds for pushes within the limit into an analyser that
-    // processes them.
-    if (length > DocumentedPushLimit(s.rate) || !s.setUp || DropsTrainingSamples(s, length)) {
-      s.twin.reset();
-    }
+    s.pendingSamples += length;
+    // The promise holds while the samples pushed before a process call stay
+    // within the limit, in an analyser that processes them.
+    if (s.pendingSamples > DocumentedPushLimit(s.rate) || !s.setUp) s.twin.reset();
     if (s.twin != nullptr) {
-      const std::size_t hop = static_cast<std::size_t>(s.rate / 10);
-      for (std::size_t at = 0; at < block.size(); at += hop) {
-        TavrinMathLibPushData(s.twin.get(), block.data() + at, std::min(hop, block.size() - at));
+      for (const double x : block) {
+        TavrinMathLibPushData(s.twin.get(), &x, 1);
         TavrinMathLibProcessDataArr(s.twin.get());
       }
     }
     Check(s);
   }
 
-  // Until training has run the buffer holds the samples it will read; a push
-  // that overflows the buffer then drops some of them, and no push size can
-  // give the beats of one-hop pushes. Processing after every push, training
-  // runs as soon as the samples since the start fill the training window.
-  static bool DropsTrainingSamples(const AnalyserSlot& s, int length) {
-    const long long before = s.pushedSinceStart - length;
-    const bool untrained = before < 6LL * s.rate + s.rate / 10;
-    return untrained && before > 0 && before + length > 15000;
-  }
-
   void Process(AnalyserSlot& s) {
     TavrinMathLibProcessDataArr(s.lib.get());
     s.pushPending = false;
+    s.pendingSamples = 0;
     Check(s);
     if (s.twin != nullptr) {
       const Results mine = Results::Read(s.lib.get());
       const Results twin = Results::Read(s.twin.get());
-      Trace("  index %.0f/%.0f, HR %g/%g, new beat %d/%d, corrupted %d/%d (one-hop twin second)\n",
+      Trace("  index %.0f/%.0f, HR %g/%g, new beat %d/%d, corrupted %d/%d (one-sample twin second)\n",
             mine.index, twin.index, mine.hr, twin.hr, mine.detected, twin.detected, mine.corrupted,
             twin.corrupted);
-      PROMISE(mine.corrupted == twin.corrupted,
-              "a push within the limit restarts detection when one-hop pushes do");
-      if (mine.corrupted) {
-        // A restart drops the samples of the block that it did not reach,
-        // which one-hop pushes bring afterwards: from here on the two differ.
-        s.twin.reset();
-        return;
-      }
-      PROMISE(Same(mine.index, twin.index) && Same(mine.hr, twin.hr),
-              "a push within the limit gives the R-peak index and heart rate of one-hop pushes");
-      PROMISE(mine.detected == twin.detected,
-              "a push within the limit raises the new-beat flag when one-hop pushes do");
+      PROMISE(mine.SameValues(twin),
+              "pushes within the limit give every result of one-sample pushes, bit for bit");
+      PROMISE(mine.detected == twin.detected && mine.corrupted == twin.corrupted,
+              "pushes within the limit raise the flags when one-sample pushes do");
     }
   }
 

@@ -221,26 +221,27 @@ TEST_P(Lifecycle, NothingReadsOutsideTheBufferAndDetectionResumes) {
     EXPECT_TRUE(beats.empty());
   }
   EXPECT_FALSE(TavrinMathLibInitialSignalCorrupted(lib.get()));
-  EXPECT_LE(Access::rawData(m).size(), 15000u);
+  EXPECT_LT(Access::windowPos(m), 15000);
   for (const auto& beat : beats) EXPECT_NEAR(beat.results.heartRateBpm, 72.0, 5.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, Lifecycle, ::testing::ValuesIn(kLifecycleCases),
                          tavrin_test::CaseName());
 
-// A push before training that overflows the buffer drops samples nobody
-// processed. Detection still trains once the buffer holds a training window,
-// without a restart, whether the drop is a whole number of hops or not, and
-// the R-peak indices still count samples of the host's stream.
+// A push before training that overflows the buffer's room (twice 15000
+// samples) drops samples nobody processed. Detection still trains once the
+// buffer holds a training window, without a restart, whether the drop is a
+// whole number of hops or not, and the R-peak indices still count samples of
+// the host's stream.
 struct TrimBeforeTrainingCase {
   const char* name;
   std::vector<size_t> pushes;  // each pushed and processed; then one hop per push
 };
 
 const TrimBeforeTrainingCase kTrimBeforeTrainingCases[] = {
-    {"whole_hops", {17500}},                  // 2500 dropped
-    {"part_of_a_hop", {17513}},               // 2513 dropped
-    {"small_pushes_then_the_limit", {675, 14974}},  // 649 dropped
+    {"whole_hops", {32500}},                          // 2500 dropped
+    {"part_of_a_hop", {32513}},                       // 2513 dropped
+    {"small_pushes_then_beyond_the_room", {675, 29974}},  // 649 dropped
 };
 
 void PrintTo(const TrimBeforeTrainingCase& c, std::ostream* out) { *out << c.name; }
@@ -248,7 +249,7 @@ void PrintTo(const TrimBeforeTrainingCase& c, std::ostream* out) { *out << c.nam
 class TrimBeforeTraining : public ::testing::TestWithParam<TrimBeforeTrainingCase> {};
 
 TEST_P(TrimBeforeTraining, TrainsWithoutRestartAndKeepsTheRPeakIndexOnTheStream) {
-  const auto ecg = MakeSyntheticBeats(kRate, 150.0);
+  const auto ecg = MakeSyntheticBeats(kRate, 260.0);
   AnalyserPtr lib = MakeAnalyser(kRate, 6 * kRate, 10);
   std::vector<tavrin_test::Beat> beats;
   size_t from = 0;
@@ -274,3 +275,60 @@ INSTANTIATE_TEST_SUITE_P(Pushes, TrimBeforeTraining, ::testing::ValuesIn(kTrimBe
                          tavrin_test::CaseName());
 
 }  // namespace
+
+// ---- Reference peaks at the floor of the index range ------------------------------
+
+// Days without an accepted beat move the oldest reference peak's buffer index
+// down by one for every sample; before it could leave the int range,
+// detection restarts on the push of the sample whose drop from a full buffer
+// would take it below INT_MIN / 2, and starts anew with the sample after it.
+// Every split restarts at the same sample and goes on exactly as one-sample
+// pushes do.
+class IndexFloor : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(IndexFloor, EverySplitRestartsWhereOneSamplePushesDo) {
+  const size_t block = GetParam();
+  const auto ecg = MakeSyntheticBeats(kRate, 200.0);
+  // The head ends with the sample whose arrival runs a step (19975, on the
+  // grid of hops from 1500): the buffer then holds the newest 15000 samples,
+  // whatever the split.
+  const std::vector<double> head(ecg.volts.begin(), ecg.volts.begin() + 19976);
+  AnalyserPtr lib = MakeAnalyser(kRate, 6 * kRate, 10);
+  AnalyserPtr single = MakeAnalyser(kRate, 6 * kRate, 10);
+  for (_TavrinMathLib* analyser : {lib.get(), single.get()}) {
+    RunHost(analyser, head, kHop);
+    ASSERT_FALSE(TavrinMathLibInitialSignalCorrupted(analyser));
+    // Three samples above the floor: the fourth drop crosses it.
+    Access::refPeaks(Access::Of(analyser)).front().index = INT_MIN / 2 + 3;
+  }
+  // The fourth drop comes with sample 15003 of the buffer.
+  MathLib& m = Access::Of(single.get());
+  ASSERT_EQ(Access::rawData(m).size(), 15000u);
+  const std::int64_t newStart = Access::samplesDropped(m) + 15003 + 1;
+  bool restarted = false;
+  for (size_t at = head.size(); at < ecg.volts.size(); at += block) {
+    const size_t n = std::min(block, ecg.volts.size() - at);
+    tavrin_test::PushOneByOne(single.get(), ecg.volts.data() + at, n);
+    TavrinMathLibPushData(lib.get(), ecg.volts.data() + at, n);
+    TavrinMathLibProcessDataArr(lib.get());
+    const tavrin_test::Reading actual = tavrin_test::ReadAll(lib.get());
+    const tavrin_test::Reading expected = tavrin_test::ReadAll(single.get());
+    ASSERT_TRUE(tavrin_test::SameBits(actual, expected))
+        << "after " << at + n << " samples\n  read:     " << Describe(actual)
+        << "\n  expected: " << Describe(expected);
+    if (actual.corrupted && !restarted) {
+      const auto pushed = static_cast<std::int64_t>(at + n);
+      EXPECT_EQ(pushed - Access::samplesDropped(m) - static_cast<std::int64_t>(Access::rawData(m).size()),
+                newStart);
+    }
+    restarted = restarted || actual.corrupted;
+    TavrinMathLibSetRRchecked(lib.get());
+    TavrinMathLibSetRRchecked(single.get());
+  }
+  EXPECT_TRUE(restarted);
+  // Trained again after the restart, on samples of the stream.
+  EXPECT_GT(TavrinMathGetLastRpeakIndex(lib.get()), 0.0);
+  EXPECT_GE(Access::refPeaks(Access::Of(lib.get())).front().index, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, IndexFloor, ::testing::Values(1, 7, 25, 1000, 14974));

@@ -84,18 +84,21 @@ TEST(IntakeTest, ScalesVoltsToMicrovoltsAndIgnoresAnEmptyPush) {
   EXPECT_EQ(Access::lastSampleIndex(lib), 1);
 }
 
+// The buffer has room for twice 15000 samples: a host that pushes more than
+// that without processing makes the push drop the oldest. Before training
+// that only moves the start of the stream on.
 struct TrimCase {
-  size_t total;       // samples in the buffer before the trim
+  size_t beyondRoom;  // samples in the buffer beyond its room before the trim
   int dropped;        // samples the trim drops
   size_t signalSize;  // values in each aligned signal
   bool signalsLoseValues;
 };
 
 const TrimCase kTrimCases[] = {
-    {15000, 0, 1200, false},  // exactly full: nothing is dropped
-    {15001, 1, 1200, true},   // one more: one sample is dropped everywhere
-    {15001, 1, 1, false},     // a signal of d values or fewer stays as it is
-    {15040, 40, 1200, true},
+    {0, 0, 1200, false},  // exactly full: nothing is dropped
+    {1, 1, 1200, true},   // one more: one sample is dropped everywhere
+    {1, 1, 1, false},     // a signal of d values or fewer stays as it is
+    {40, 40, 1200, true},
 };
 
 class TrimTest : public ::testing::TestWithParam<TrimCase> {};
@@ -112,11 +115,12 @@ TEST_P(TrimTest, ShiftsPositionsAndReferencePeaksButNotRPeaks) {
     signal->assign(c.signalSize, 0.0);
     for (size_t i = 0; i < c.signalSize; ++i) (*signal)[i] = static_cast<double>(i);
   }
-  std::vector<double> volts(c.total);
-  for (size_t i = 0; i < c.total; ++i) volts[i] = static_cast<double>(i) / 1e6;
+  const size_t total = Access::rawData(lib).capacity() + c.beyondRoom;
+  std::vector<double> volts(total);
+  for (size_t i = 0; i < total; ++i) volts[i] = static_cast<double>(i) / 1e6;
   Push(lib, volts);
 
-  EXPECT_EQ(Access::rawData(lib).size(), c.total - static_cast<size_t>(c.dropped));
+  EXPECT_EQ(Access::rawData(lib).size(), total - static_cast<size_t>(c.dropped));
   EXPECT_EQ(Access::rawData(lib).front(), static_cast<double>(c.dropped));
   EXPECT_EQ(Access::lastSampleIndex(lib), static_cast<int>(Access::rawData(lib).size()) - 1);
   EXPECT_EQ(Access::windowPos(lib), 9000 - c.dropped);
@@ -135,6 +139,34 @@ TEST_P(TrimTest, ShiftsPositionsAndReferencePeaksButNotRPeaks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TrimTest, ::testing::ValuesIn(kTrimCases));
+
+// Processing, not the push, drops the oldest samples: each step finds the
+// buffer that a host pushing one sample at a time would have, ending with the
+// step's position and holding at most 15000 samples up to it, and the samples
+// pushed after the position wait in the buffer however many there are.
+class StepBufferTest : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(StepBufferTest, EachStepSeesTheNewest15000SamplesUpToItsPosition) {
+  const size_t block = GetParam();
+  const auto ecg = MakeSyntheticBeats(250, 300.0);
+  AnalyserPtr lib = MakeAnalyser(250, 1500, 10);
+  MathLib& m = Access::Of(lib.get());
+  size_t steps = 0;
+  RunHost(lib.get(), ecg.volts, block, [&](_TavrinMathLib*, std::int64_t pushed) {
+    const std::int64_t position = Access::samplesDropped(m) + Access::windowPos(m);
+    ASSERT_EQ(Access::windowPos(m), std::min<std::int64_t>(position, 14999));
+    // Every pushed sample after the position is still there.
+    ASSERT_EQ(Access::samplesDropped(m) + static_cast<std::int64_t>(Access::rawData(m).size()),
+              pushed);
+    ASSERT_LE(pushed - position, 25);
+    ++steps;
+  });
+  EXPECT_FALSE(TavrinMathLibInitialSignalCorrupted(lib.get()));
+  EXPECT_GT(Access::samplesDropped(m), 40000);
+  EXPECT_GT(steps, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, StepBufferTest, ::testing::Values(1, 25, 997, 14974));
 
 // ---- Processing loop and dispatch ----------------------------------------------
 
@@ -341,7 +373,7 @@ TEST_P(InertRateTest, BuildsNoFiltersRunsNoStepAndKeepsItsResults) {
   RunHost(lib.get(), ecg.volts, 1000);
   EXPECT_EQ(Access::filterList(m), nullptr);
   EXPECT_TRUE(Access::filteredData(m).empty());
-  EXPECT_LE(Access::rawData(m).size(), 15000u);
+  EXPECT_LE(Access::rawData(m).size(), Access::rawData(m).capacity());
   EXPECT_FALSE(TavrinMathLibRRdetected(lib.get()));
   EXPECT_EQ(TavrinMathLibGetHR(lib.get()), 0.0);
   EXPECT_EQ(TavrinMathLibGetRR(lib.get()), 0.0);
@@ -385,62 +417,60 @@ TEST_P(SmallHistogramTest, NoHistogramButBeatsAndHeartRate) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, SmallHistogramTest, ::testing::Values(0, -1, -100));
 
-// A trim that reaches the samples the next hop still reads (a huge push, or
-// pushes without processing) restarts detection and raises the flag.
-struct LostSamplesCase {
+// After training, a push beyond the buffer's room (a huge push, or many
+// pushes without processing) would have to drop samples in a way a host
+// pushing one sample at a time never does: detection restarts instead, with
+// the flag, on the newest samples, and trains again on them.
+struct OverflowCase {
   const char* name;
-  int keptBeforePosition;  // processed samples left before the position
+  int beyondRoom;  // samples the push brings beyond the buffer's room
   bool restarts;
 };
 
-// At 250 Hz the next hop's moving mean reads 26 samples back and its R-peak
-// search 35, from a first index that must stay above 0.
-const LostSamplesCase kLostSamplesCases[] = {
-    {"keeps_all_the_next_hop_reads", 36, false},
-    {"loses_the_first_r_peak_search_sample", 35, true},
-    {"loses_one_integrated_neighbour", 25, true},
-    {"loses_the_position_itself", 0, true},
-    {"drops_past_the_position", -500, true},
+const OverflowCase kOverflowCases[] = {
+    {"fills_the_room", 0, false},
+    {"one_sample_beyond", 1, true},
+    {"far_beyond", 20000, true},
 };
 
-class LostSamplesTest : public ::testing::TestWithParam<LostSamplesCase> {};
+class OverflowTest : public ::testing::TestWithParam<OverflowCase> {};
 
-TEST_P(LostSamplesTest, RestartsWhenProcessedSamplesAreDropped) {
-  const LostSamplesCase& c = GetParam();
-  const auto ecg = MakeSyntheticBeats(250, 200.0);
+TEST_P(OverflowTest, APushBeyondTheRoomRestartsOnTheNewestSamples) {
+  const OverflowCase& c = GetParam();
+  const auto ecg = MakeSyntheticBeats(250, 300.0);
   AnalyserPtr lib = MakeAnalyser(250, 1500, 10);
   MathLib& m = Access::Of(lib.get());
   const std::vector<double> head(ecg.volts.begin(), ecg.volts.begin() + 16000);
   RunHost(lib.get(), head, 25);
-  ASSERT_EQ(Access::rawData(m).size(), 15000u);
   ASSERT_FALSE(TavrinMathLibInitialSignalCorrupted(lib.get()));
-  // The push drops d samples: windowPos - d = keptBeforePosition.
-  const int d = Access::windowPos(m) - c.keptBeforePosition;
-  TavrinMathLibPushData(lib.get(), ecg.volts.data() + 16000, static_cast<size_t>(d));
+  const size_t room = Access::rawData(m).capacity();
+  const size_t count = room - Access::rawData(m).size() + static_cast<size_t>(c.beyondRoom);
+  TavrinMathLibPushData(lib.get(), ecg.volts.data() + 16000, count);
   EXPECT_EQ(TavrinMathLibInitialSignalCorrupted(lib.get()), c.restarts);
   if (c.restarts) {
-    EXPECT_TRUE(Access::rawData(m).empty());
+    // The newest samples that fit are the first of the new start.
+    EXPECT_EQ(Access::rawData(m).size(), std::min(count, room));
+    EXPECT_EQ(Access::rawData(m).back(), 1e6 * ecg.volts[16000 + count - 1]);
     EXPECT_TRUE(Access::filteredData(m).empty());
     EXPECT_EQ(TavrinMathGetLastRpeakIndex(lib.get()), 0.0);
   } else {
-    EXPECT_EQ(Access::windowPos(m), c.keptBeforePosition);
-    TavrinMathLibProcessDataArr(lib.get());
+    EXPECT_EQ(Access::rawData(m).size(), room);
   }
-  // Either way the analyser goes on; after a restart it trains again.
-  const std::vector<double> tail(ecg.volts.begin() + 16000 + d, ecg.volts.end());
-  const auto beats = RunHost(lib.get(), tail, 25).beats;
-  if (c.restarts) {
-    EXPECT_GT(beats.size(), 50u);
-  }
+  // Either way the analyser goes on: it trains again on the pushed samples.
+  TavrinMathLibProcessDataArr(lib.get());
+  EXPECT_TRUE(TavrinMathLibRRdetected(lib.get()));
+  const std::vector<double> tail(ecg.volts.begin() + 16000 + static_cast<std::ptrdiff_t>(count),
+                                 ecg.volts.end());
+  EXPECT_GT(RunHost(lib.get(), tail, 25).beats.size(), 20u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Trims, LostSamplesTest, ::testing::ValuesIn(kLostSamplesCases),
+INSTANTIATE_TEST_SUITE_P(Pushes, OverflowTest, ::testing::ValuesIn(kOverflowCases),
                          tavrin_test::CaseName());
 
-TEST(LostSamplesTest, ABigTrimBeforeTrainingOnlyShiftsThePosition) {
+TEST(OverflowTest, BeforeTrainingAPushBeyondTheRoomOnlyShiftsThePosition) {
   MathLib lib(250, 1500, 10);
   lib.initFilter();
-  Push(lib, Zeros(16000));
+  Push(lib, Zeros(Access::rawData(lib).capacity() + 1000));
   EXPECT_EQ(Access::windowPos(lib), 1475 - 1000);
   EXPECT_FALSE(lib.initial_signal_corrupted());
 }

@@ -22,11 +22,13 @@
 
 namespace {
 
+using Access = QVMath::Tavrin::MathLibTestAccess;
 using tavrin_test::AnalyserPtr;
 using tavrin_test::Beat;
 using tavrin_test::HostRun;
 using tavrin_test::LoadEcgVolts;
 using tavrin_test::LoadReferenceBeats;
+using tavrin_test::Reading;
 using tavrin_test::ReadResults;
 using tavrin_test::Results;
 
@@ -290,9 +292,10 @@ INSTANTIATE_TEST_SUITE_P(Rates, ShortRecord, ::testing::ValuesIn(kRates), RateNa
 // reports. The first minutes of record 100 hold training, hundreds of beats,
 // a full RR histogram and thousands of trims of the sample buffer.
 enum class Outcome {
-  kExact,             // every call as with one-sample pushes; no restart
-  kExactUntilFlag,    // as kExact until the flag rises, if it does
-  kRealBeatsAndFlag,  // only real beats until the flag rises, which it must
+  kExact,           // every call as with one-sample pushes; no restart
+  kExactUntilFlag,  // as kExact until the flag rises, which it must; then
+                    // only real beats
+  kRealBeatsAndFlag,  // only real beats, and the flag rises
 };
 
 struct BlockCase {
@@ -310,21 +313,12 @@ std::string BlockName(const ::testing::TestParamInfo<BlockCase>& p) {
          std::to_string(p.param.blockSamples);
 }
 
-// Relative differences up to 1e-12: buffer positions shift by different
-// steps, so sums over them may round differently.
-void ExpectClose(double actual, double expected, const char* what) {
-  EXPECT_LE(std::fabs(actual - expected), 1e-12 * std::fabs(expected))
-      << what << ": " << actual << " vs " << expected;
-}
-
+// Bit for bit: where the host splits the samples changes no result.
 void ExpectSameBeat(const Results& actual, const Results& expected) {
-  EXPECT_EQ(actual.rPeakIndex, expected.rPeakIndex);
-  EXPECT_EQ(actual.heartRateBpm, expected.heartRateBpm);
-  ExpectClose(actual.rrMs, expected.rrMs, "RR");
-  ExpectClose(actual.modeS, expected.modeS, "mode");
-  ExpectClose(actual.modeAmplitudePercent, expected.modeAmplitudePercent, "amplitude of mode");
-  ExpectClose(actual.variationRangeS, expected.variationRangeS, "variation range");
-  ExpectClose(actual.stressIndex, expected.stressIndex, "stress index");
+  const Reading a{actual, false, false};
+  const Reading e{expected, false, false};
+  EXPECT_TRUE(tavrin_test::SameBits(a, e))
+      << "\n  read:     " << Describe(a) << "\n  expected: " << Describe(e);
 }
 
 // The beats a reference run reported after processing past previousTo and up
@@ -423,16 +417,17 @@ constexpr BlockCase kLargeBlocks[] = {{250, 1000}, {500, 1000}, {1000, 1000}};
 
 INSTANTIATE_TEST_SUITE_P(Record100, LargeBlocks, ::testing::ValuesIn(kLargeBlocks), BlockName);
 
-// ---- Blocks up to the host's limit and beyond -----------------------------------
+// ---- Blocks at the host's limit and beyond -------------------------------------
 
 // A host may push up to 15000 - hop - 1 samples at a time (14974, 14949 and
-// 14899 at 250, 500 and 1000 Hz). Within that limit a block of any size
-// gives, at each call, the last beat that one-sample pushes give up to the
-// same sample: the trims of big blocks drop only samples that no later step
-// reads. Only in a band just under the limit (samplingRate / 7 samples wide,
-// where the trim may have to drop samples that the next step still reads)
-// may the analyser restart instead, with the flag. At the limit and beyond
-// it restarts with the flag rather than report a beat that is not there.
+// 14899 at 250, 500 and 1000 Hz), and then every block size gives exactly
+// what one-sample pushes give (split_invariance_test). The buffer has room
+// for a little more, so blocks just past the limit are exact too. Blocks far
+// beyond it overflow the buffer after training: the analyser restarts with
+// the flag instead of reporting anything else than one-sample pushes report,
+// and then trains again on the newest samples, whose beats are real beats. A
+// first block bigger than the buffer's room (30000 samples) leaves no room
+// for the first six seconds: training runs on the newest samples.
 class BigBlocks : public BlockSize {
  protected:
   // Several full-buffer trims with the biggest blocks, and dozens of beats.
@@ -461,21 +456,24 @@ TEST_P(BigBlocks, ReportWhatOneSamplePushesReportOrRestartWithTheFlag) {
     ++calls;
     SCOPED_TRACE(testing::Message() << "call " << calls << ", processed to " << processedTo);
     flagged = flagged || TavrinMathLibInitialSignalCorrupted(lib);
-    if (flagged) {
-      EXPECT_NE(c.outcome, Outcome::kExact) << "restarted within the host's limit";
-      return;
-    }
     const bool detected = TavrinMathLibRRdetected(lib);
-    if (c.outcome == Outcome::kRealBeatsAndFlag) {
+    if (flagged || c.outcome == Outcome::kRealBeatsAndFlag) {
+      EXPECT_NE(c.outcome, Outcome::kExact) << "restarted with a block that fits";
       if (!detected) return;
-      // Trained on later samples than the reference run, so beats may differ
-      // from its; but each lies on an annotated beat of the record.
-      const double r = TavrinMathGetLastRpeakIndex(lib);
+      // Trained on other samples than the reference run, so beats may differ
+      // from its; but each lies on an annotated beat of the record. The
+      // R-peak index counts from the first sample after the last restart.
+      QVMath::Tavrin::MathLib& m = Access::Of(lib);
+      const int64_t pushed =
+          std::min<int64_t>(static_cast<int64_t>(calls * c.blockSamples), Samples(c.samplingRate));
+      const int64_t start =
+          pushed - Access::samplesDropped(m) - static_cast<int64_t>(Access::rawData(m).size());
+      const double r = TavrinMathGetLastRpeakIndex(lib) + static_cast<double>(start);
       const auto near = std::lower_bound(annotated.begin(), annotated.end(),
                                          static_cast<int64_t>(r - 0.15 * c.samplingRate));
       EXPECT_TRUE(near != annotated.end() &&
                   static_cast<double>(*near) <= r + 0.15 * c.samplingRate)
-          << "R-peak index " << r << " lies on no annotated beat";
+          << "R-peak " << r << " of the record lies on no annotated beat";
       ++comparedBeats;
       return;
     }
@@ -483,43 +481,25 @@ TEST_P(BigBlocks, ReportWhatOneSamplePushesReportOrRestartWithTheFlag) {
     previousTo = processedTo;
     EXPECT_EQ(detected, first != next);
     if (next == reference.beats.begin() || !detected) return;
-    // The last R position is a double in buffer coordinates, which differ
-    // with the trims: RR may differ in its last bits, and an RR jump of
-    // exactly a tenth may then count as an outlier in one run and not in the
-    // other, so the histograms are not compared.
-    const Results actual = ReadResults(lib);
-    const Results& expected = std::prev(next)->results;
-    EXPECT_EQ(actual.rPeakIndex, expected.rPeakIndex);
-    EXPECT_EQ(actual.heartRateBpm, expected.heartRateBpm);
-    ExpectClose(actual.rrMs, expected.rrMs, "RR");
+    ExpectSameBeat(ReadResults(lib), std::prev(next)->results);
     ++comparedBeats;
   };
   RunRecord(Record(c.samplingRate), c.samplingRate, c.blockSamples, Samples(c.samplingRate), check);
-  if (c.outcome == Outcome::kRealBeatsAndFlag) {
-    EXPECT_TRUE(flagged);
-  } else {
-    EXPECT_GT(comparedBeats, 0u);
-  }
+  EXPECT_EQ(flagged, c.outcome != Outcome::kExact);
+  EXPECT_GT(comparedBeats, 0u);
 }
 
-// Every rate: block sizes across the whole range (among them those that once
-// retrained on trimmed signals, from about 15000 - 6 x rate up), the largest
-// that must be exact (15000 - hop - (rate / 7 + 1)), the band above it, the
-// limit itself and beyond.
+// Every rate: the limit itself (the first size the header does not allow),
+// the size after it, and sizes far beyond.
 std::vector<BlockCase> BigBlockCases() {
   std::vector<BlockCase> cases;
   for (const int rate : {250, 500, 1000}) {
-    const size_t hop = static_cast<size_t>(rate / 10);
-    const size_t limit = 15000 - hop;  // the first size over the host's limit
-    const size_t exactUpTo = limit - static_cast<size_t>(rate / 7 + 1);
-    std::vector<size_t> sizes = {exactUpTo, exactUpTo + 1, limit - 1, limit, 20000, 30000};
-    for (size_t b = 97; b < exactUpTo; b += 613) sizes.push_back(b);
-    for (const size_t b : sizes) {
-      const Outcome outcome = b <= exactUpTo ? Outcome::kExact
-                              : b < limit    ? Outcome::kExactUntilFlag
-                                             : Outcome::kRealBeatsAndFlag;
-      cases.push_back({rate, b, outcome});
-    }
+    const size_t limit = 15000 - static_cast<size_t>(rate / 10);
+    cases.push_back({rate, limit, Outcome::kExact});
+    cases.push_back({rate, limit + 1, Outcome::kExact});
+    cases.push_back({rate, 20000, Outcome::kExactUntilFlag});
+    cases.push_back({rate, 30000, Outcome::kExactUntilFlag});
+    cases.push_back({rate, 40000, Outcome::kRealBeatsAndFlag});
   }
   return cases;
 }

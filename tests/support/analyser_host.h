@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "support/handles.h"
@@ -44,6 +47,51 @@ inline Results ReadResults(_TavrinMathLib* lib) {
   r.variationRangeS = TavrinMathLibGetVariationDist(lib);
   r.stressIndex = TavrinMathLibGetPressureIndex(lib);
   return r;
+}
+
+// Everything a host can read: the seven results and both flags.
+struct Reading {
+  Results results;
+  bool newBeat = false;
+  bool corrupted = false;
+};
+
+// Reads without lowering the new-beat flag.
+inline Reading ReadAll(_TavrinMathLib* lib) {
+  return {ReadResults(lib), TavrinMathLibRRdetected(lib), TavrinMathLibInitialSignalCorrupted(lib)};
+}
+
+inline const double* ResultValues(const Results& r) { return &r.rPeakIndex; }
+constexpr int kResultCount = sizeof(Results) / sizeof(double);
+
+// Bit for bit: the same doubles (NaN included) and the same flags.
+inline bool SameBits(const Reading& a, const Reading& b) {
+  return std::memcmp(ResultValues(a.results), ResultValues(b.results), sizeof(Results)) == 0 &&
+         a.newBeat == b.newBeat && a.corrupted == b.corrupted;
+}
+
+// "index rr hr mode amplitude range stress | beat corrupted", each double
+// with its exact bits.
+inline std::string Describe(const Reading& r) {
+  std::string text;
+  char value[64];
+  for (int k = 0; k < kResultCount; ++k) {
+    std::snprintf(value, sizeof value, "%.17g (%a) ", ResultValues(r.results)[k],
+                  ResultValues(r.results)[k]);
+    text += value;
+  }
+  return text + "| beat " + std::to_string(r.newBeat) + ", corrupted " +
+         std::to_string(r.corrupted);
+}
+
+// Pushes volts[0..count-1] one sample per push, processing after each: the
+// host that every other way of splitting the same samples must equal. The
+// new-beat flag stays up until the caller lowers it.
+inline void PushOneByOne(_TavrinMathLib* lib, const double* volts, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    TavrinMathLibPushData(lib, volts + i, 1);
+    TavrinMathLibProcessDataArr(lib);
+  }
 }
 
 // A processing call that raised the new-beat flag, as the host saw it:
