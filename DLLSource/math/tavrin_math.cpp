@@ -80,9 +80,22 @@ double insertedPosition(double M, int m, int L) {
   return std::floor(M * static_cast<double>(m) + static_cast<double>(L));
 }
 
-// The processing position of a new analyser, and after every restart.
+// position, or, when it lies below floor, the lowest position at or above
+// floor that lies whole hops from it: a waiting position stays on its grid of
+// hops, so that it still meets the training window.
+int raisedOntoGrid(std::int64_t position, std::int64_t floor, int windowStep) {
+  if (position < floor) {
+    position = windowStep > 0
+                   ? position + (floor - position + windowStep - 1) / windowStep * windowStep
+                   : floor;
+  }
+  return saturatedInt(position);
+}
+
+// The processing position of a new analyser, and after every restart: one hop
+// before the data window, or the first position after it that fits an int.
 int firstPosition(int dataWindow, int windowStep) {
-  return saturatedInt(std::int64_t{dataWindow} - windowStep);
+  return raisedOntoGrid(std::int64_t{dataWindow} - windowStep, INT_MIN, windowStep);
 }
 
 }  // namespace
@@ -190,7 +203,7 @@ void MathLib::pushData(const double* samples, std::size_t count) {
 // position by moveBack, and lastSampleIndex stays the newest sample's.
 void MathLib::shiftOut(std::int64_t d, std::int64_t moveBack) {
   const int di = saturatedInt(d);
-  windowPos = saturatedInt(std::max<std::int64_t>(std::int64_t{windowPos} - moveBack, kIndexFloor));
+  windowPos = raisedOntoGrid(std::int64_t{windowPos} - moveBack, kIndexFloor, windowStep);
   lastRpeakPos = lastRpeakPos - static_cast<double>(di);
   for (maxpoints& peak : refPeaks) peak.index = peak.index - di;
   const std::size_t dropped = static_cast<std::size_t>(d);

@@ -111,26 +111,33 @@ INSTANTIATE_TEST_SUITE_P(Samples, HostileValues, ::testing::ValuesIn(HostileCase
 
 struct DataWindowCase {
   const char* name;
+  int samplingRate;
   int dataWindow;
   bool findsBeats;  // a whole number of hops below the training window
 };
 
 const DataWindowCase kDataWindowCases[] = {
-    {"int_min", INT_MIN, false},
-    {"int_min_plus_15000", INT_MIN + 15000, false},
-    {"minus_a_billion", -1000000000, true},
-    {"minus_one", -1, false},
-    {"zero", 0, true},
-    {"training_window", 6 * kRate, true},
-    {"int_max", INT_MAX, false},
+    {"int_min", kRate, INT_MIN, false},
+    {"int_min_plus_15000", kRate, INT_MIN + 15000, false},
+    {"minus_a_billion", kRate, -1000000000, true},
+    {"minus_one", kRate, -1, false},
+    {"zero", kRate, 0, true},
+    {"training_window", kRate, 6 * kRate, true},
+    {"int_max", kRate, INT_MAX, false},
+    // The lowest whole number of hops below the training window that fits an
+    // int: the position before the first step lies below INT_MIN.
+    {"lowest_at_250_hz", 250, -2147483625, true},
+    {"lowest_at_500_hz", 500, -2147483600, true},
+    {"lowest_at_1000_hz", 1000, -2147483600, true},
+    {"next_to_lowest_at_1000_hz", 1000, -2147483500, true},
 };
 
 class DataWindows : public ::testing::TestWithParam<DataWindowCase> {};
 
 TEST_P(DataWindows, EachCallCostsWhatItsSamplesCost) {
   const DataWindowCase& c = GetParam();
-  const auto ecg = MakeSyntheticBeats(kRate, 60.0);
-  AnalyserPtr lib = MakeAnalyser(kRate, c.dataWindow, 10);
+  const auto ecg = MakeSyntheticBeats(c.samplingRate, 60.0);
+  AnalyserPtr lib = MakeAnalyser(c.samplingRate, c.dataWindow, 10);
   const MathLib& m = Access::Of(lib.get());
   std::uint64_t before = Access::processingPasses(m);
   const auto countPasses = [&](_TavrinMathLib*, std::int64_t pushed) {
@@ -139,12 +146,31 @@ TEST_P(DataWindows, EachCallCostsWhatItsSamplesCost) {
     EXPECT_LE(Access::processingPasses(m) - before, 4u) << "after " << pushed << " samples";
     before = Access::processingPasses(m);
   };
-  const size_t beats = RunHost(lib.get(), ecg.volts, kHop, countPasses).beats.size();
+  const auto hop = static_cast<size_t>(c.samplingRate / 10);
+  const size_t beats = RunHost(lib.get(), ecg.volts, hop, countPasses).beats.size();
   if (c.findsBeats) {
     EXPECT_GT(beats, 50u);
     EXPECT_FALSE(TavrinMathLibInitialSignalCorrupted(lib.get()));
   } else {
     EXPECT_EQ(beats, 0u);
+  }
+}
+
+// A push beyond the buffer's room before any processing moves the waiting
+// position back by whole hops; from far below it stays on the grid of hops
+// and still meets the training window.
+TEST(DataWindows, APushBeyondTheRoomKeepsAFarPositionOnTheGrid) {
+  const auto ecg = MakeSyntheticBeats(kRate, 260.0);
+  for (const int dataWindow : {-2000000000, -2147483625}) {
+    SCOPED_TRACE(dataWindow);
+    AnalyserPtr lib = MakeAnalyser(kRate, dataWindow, 10);
+    const size_t first = Access::rawData(Access::Of(lib.get())).capacity() + 1013;
+    TavrinMathLibPushData(lib.get(), ecg.volts.data(), first);
+    TavrinMathLibProcessDataArr(lib.get());
+    const std::vector<double> rest(ecg.volts.begin() + static_cast<std::ptrdiff_t>(first),
+                                   ecg.volts.end());
+    EXPECT_GT(RunHost(lib.get(), rest, kHop).beats.size(), 20u);
+    EXPECT_FALSE(TavrinMathLibInitialSignalCorrupted(lib.get()));
   }
 }
 
