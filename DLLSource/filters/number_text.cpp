@@ -5,7 +5,9 @@
 #if defined(__MINGW32__)
 #  include <charconv>
 #  include <cmath>
+#  include <string>
 #  include <system_error>
+#  include <utility>
 #else
 #  include <locale.h>
 
@@ -64,9 +66,10 @@ std::string WriteFixed(double value) {
 // MinGW-w64's strtod (__mingw_strtod) takes its decimal point from the
 // process's locale and has no variant that takes a locale object; the one of
 // msvcrt that does (_strtod_l) does not round every value to nearest. So the
-// number is taken apart here exactly as MinGW-w64's strtod takes it apart (the
-// gdtoa library's grammar, including its exponent limits), and its value is
-// rounded by from_chars, which rounds to nearest exactly as that strtod does.
+// number is taken apart here with the grammar of strtod, and its value is
+// rounded by from_chars, which rounds to nearest as glibc's strtod does.
+// Exponents are read exactly, however long, where MinGW-w64's strtod caps
+// decimal ones at 19999.
 
 namespace {
 
@@ -90,20 +93,47 @@ bool Skip(const char*& text, const char* word) {
   return true;
 }
 
-// significand (digits of the radix, the first not zero) times 10^exponent,
-// or times 2^exponent when hexadecimal, rounded to nearest.
-double Scaled(std::string significand, long long exponent, bool hexadecimal) {
-  const long long digits = static_cast<long long>(significand.size());
+// The exponent at text, after its letter: an optional sign and decimal
+// digits, 0 when there are none. Its magnitude is read exactly up to limit
+// and stays there once past it, so that no number of digits overflows it.
+long long Exponent(const char* text, long long limit) {
+  bool negative = false;
+  if (*text == '-' || *text == '+') negative = *text++ == '-';
+  long long magnitude = 0;
+  for (; IsDigit(*text); ++text) {
+    const int digit = *text - '0';
+    magnitude = magnitude > (limit - digit) / 10 ? limit : 10 * magnitude + digit;
+  }
+  return negative ? -magnitude : magnitude;
+}
+
+// significand (digits of the radix, the first not zero) over
+// radix^fractionDigits, times 10^exponent, or times 2^exponent when
+// hexadecimal, rounded to nearest. exponent is the text after the exponent's
+// letter, or null when the number has none.
+double Scaled(std::string significand, long long fractionDigits, const char* exponent,
+              bool hexadecimal) {
+  // The power of ten, or of two, of the first digit before the exponent.
+  const long long digitBits = hexadecimal ? 4 : 1;
+  const long long lead =
+      digitBits * (static_cast<long long>(significand.size()) - 1 - fractionDigits);
   // The value is at least radix^order and below radix^(order + 1) (radix 10),
   // or below 2^(order + 4) (hexadecimal digits, binary exponent).
-  const long long order = (hexadecimal ? 4 * (digits - 1) : digits - 1) + exponent;
   const long long beyondLargest = hexadecimal ? 1024 : 309;
   const long long belowHalfSmallest = hexadecimal ? -1079 : -325;
+  // An exponent beyond limit puts the order past one of the two bounds,
+  // whatever the digits. The counts of the digits of a text in memory are
+  // far below 2^59, so no sum here overflows.
+  const long long limit = (lead < 0 ? -lead : lead) - belowHalfSmallest;
+  const long long order = lead + (exponent != nullptr ? Exponent(exponent, limit) : 0);
   if (order >= beyondLargest) return HUGE_VAL;
   if (order <= belowHalfSmallest) return 0.0;
 
+  // From here the first digit carries the whole exponent, which lies within
+  // the range of doubles.
+  if (significand.size() > 1) significand.insert(1, 1, '.');
   char power[24];
-  const std::to_chars_result written = std::to_chars(power, power + sizeof power, exponent);
+  const std::to_chars_result written = std::to_chars(power, power + sizeof power, order);
   significand += hexadecimal ? 'p' : 'e';
   significand.append(power, written.ptr);
   double value = 0.0;
@@ -114,14 +144,19 @@ double Scaled(std::string significand, long long exponent, bool hexadecimal) {
   return value;
 }
 
+// The text after an exponent letter, one of the two given, at text; null
+// when text does not begin with either.
+const char* AfterLetter(const char* text, char lower, char upper) {
+  return *text == lower || *text == upper ? text + 1 : nullptr;
+}
+
 void DropLeadingZeros(std::string& digits) {
   const size_t first = digits.find_first_not_of('0');
   digits.erase(0, first == std::string::npos ? digits.size() : first);
 }
 
 // The digits after "0x": hexadecimal digits with an optional point, then an
-// optional binary exponent "p" [sign] decimal digits. An exponent beyond
-// 2^27 gives infinity, or zero when negative.
+// optional binary exponent "p" [sign] decimal digits.
 double Hexadecimal(const char* text) {
   std::string significand;
   long long fractionDigits = 0;
@@ -129,24 +164,9 @@ double Hexadecimal(const char* text) {
   if (*text == '.') {
     for (++text; IsHexDigit(*text); ++text, ++fractionDigits) significand += *text;
   }
-  long long exponent = 0;
-  bool negativeExponent = false;
-  bool huge = false;
-  if (*text == 'p' || *text == 'P') {
-    const char* at = text + 1;
-    if (*at == '-' || *at == '+') negativeExponent = *at++ == '-';
-    if (IsDigit(*at)) {
-      exponent = *at++ - '0';
-      for (; IsDigit(*at); ++at) {
-        if (exponent >= 0x08000000) huge = true;
-        if (!huge) exponent = 10 * exponent + (*at - '0');
-      }
-    }
-  }
   DropLeadingZeros(significand);
   if (significand.empty()) return 0.0;
-  if (huge) return negativeExponent ? 0.0 : HUGE_VAL;
-  return Scaled(significand, (negativeExponent ? -exponent : exponent) - 4 * fractionDigits, true);
+  return Scaled(std::move(significand), fractionDigits, AfterLetter(text, 'p', 'P'), true);
 }
 
 // Without its sign. False when text does not begin with a number.
@@ -194,19 +214,7 @@ bool Unsigned(const char* text, double* value) {
   }
   if (significand.empty()) return sawZero;
 
-  long long exponent = 0;
-  if (*text == 'e' || *text == 'E') {
-    const char* at = text + 1;
-    bool negative = false;
-    if (*at == '-' || *at == '+') negative = *at++ == '-';
-    // Decimal exponents beyond 19999 count as 19999.
-    for (; IsDigit(*at); ++at) {
-      exponent = 10 * exponent + (*at - '0');
-      if (exponent > 19999) exponent = 19999;
-    }
-    if (negative) exponent = -exponent;
-  }
-  *value = Scaled(significand, exponent - fractionDigits, false);
+  *value = Scaled(std::move(significand), fractionDigits, AfterLetter(text, 'e', 'E'), false);
   return true;
 }
 

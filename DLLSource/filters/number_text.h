@@ -13,9 +13,10 @@ namespace Filters::Impl {
 // "C" locale (leading white space skipped, an optional sign, decimal or
 // hexadecimal digits with an optional exponent, "inf", "infinity", "nan",
 // "nan(...)"); 0.0 when text begins with no number. The Windows DLL reads as
-// MinGW-w64's own strtod does: msvcrt's reads neither "inf" nor "nan" and does
-// not always round to nearest, MinGW-w64's rounds every value as the C
-// libraries of the other builds do.
+// glibc's strtod does, the exact value rounded to nearest, with exponents of
+// any length read exactly: msvcrt's strtod reads neither "inf" nor "nan" and
+// does not always round to nearest, MinGW-w64's caps decimal exponents at
+// 19999.
 double ReadNumber(const char* text);
 
 // value as "%f" writes it in the "C" locale: six decimals after a point.
