@@ -69,7 +69,8 @@ std::string WriteFixed(double value) {
 // number is taken apart here with the grammar of strtod, and its value is
 // rounded by from_chars, which rounds to nearest as glibc's strtod does.
 // Exponents are read exactly, however long, where MinGW-w64's strtod caps
-// decimal ones at 19999.
+// decimal ones at 19999, and a sign before no number gives 0.0, where
+// MinGW-w64's strtod gives a zero with the sign.
 
 namespace {
 
@@ -225,9 +226,8 @@ double ReadNumber(const char* text) {
   bool negative = false;
   if (*text == '-' || *text == '+') negative = *text++ == '-';
   double value = 0.0;
-  // Where no number follows a minus sign the result is a zero with the sign,
-  // unless the text ends at the sign.
-  if (!Unsigned(text, &value) && *text == '\0') return 0.0;
+  // A sign with no number after it reads as 0.0, without the sign.
+  if (!Unsigned(text, &value)) return 0.0;
   return negative ? -value : value;
 }
 

@@ -21,12 +21,16 @@ namespace {
 using Filters::Impl::ReadNumber;
 using Filters::Impl::WriteFixed;
 
+// Where no number begins the text, 0.0: glibc's strtod gives it, MinGW-w64's
+// a zero with the sign of a minus before no number.
 double CStrtod(const char* text) {
+  char* end = nullptr;
 #if defined(__MINGW32__)
-  return __mingw_strtod(text, nullptr);
+  const double value = __mingw_strtod(text, &end);
 #else
-  return std::strtod(text, nullptr);
+  const double value = std::strtod(text, &end);
 #endif
+  return end == text ? 0.0 : value;
 }
 
 std::uint64_t Bits(double value) {
