@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
-#if defined(__MINGW32__)
-#  include <charconv>
+#if defined(__cpp_lib_to_chars)
 #  include <cmath>
 #  include <string>
 #  include <system_error>
 #  include <utility>
-#else
+#endif
+#if !defined(__MINGW32__)
 #  include <locale.h>
 
 #  include <new>
@@ -63,14 +63,29 @@ std::string WriteFixed(double value) {
 
 #else  // MinGW-w64
 
-// MinGW-w64's strtod (__mingw_strtod) takes its decimal point from the
-// process's locale and has no variant that takes a locale object; the one of
-// msvcrt that does (_strtod_l) does not round every value to nearest. So the
-// number is taken apart here with the grammar of strtod, and its value is
-// rounded by from_chars, which rounds to nearest as glibc's strtod does.
-// Exponents are read exactly, however long, where MinGW-w64's strtod caps
-// decimal ones at 19999, and a sign before no number gives 0.0, where
-// MinGW-w64's strtod gives a zero with the sign.
+double ReadNumber(const char* text) { return ReadNumberByParts(text); }
+
+// from_chars and to_chars convert as the "C" locale does, whatever the
+// process's locale.
+std::string WriteFixed(double value) {
+  char text[400];  // the longest is -DBL_MAX: 309 digits, the point and six decimals
+  const std::to_chars_result written =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+  return std::string(text, written.ptr);
+}
+
+#endif
+
+#if defined(__cpp_lib_to_chars)
+
+// The reader of the Windows DLL. MinGW-w64's strtod (__mingw_strtod) takes
+// its decimal point from the process's locale and has no variant that takes a
+// locale object; the one of msvcrt that does (_strtod_l) does not round every
+// value to nearest. So the number is taken apart here with the grammar of
+// strtod, and its value is rounded by from_chars, which rounds to nearest as
+// glibc's strtod does. Exponents are read exactly, however long, where
+// MinGW-w64's strtod caps decimal ones at 19999, and a sign before no number
+// gives 0.0, where MinGW-w64's strtod gives a zero with the sign.
 
 namespace {
 
@@ -184,8 +199,12 @@ bool Unsigned(const char* text, double* value) {
   }
   if (Skip(word, "nan")) {
     // A NaN and its payload, "nan(...)", are read without a decimal point,
-    // so MinGW-w64's own reading is the same in every locale.
+    // so the C library's own reading is the same in every locale.
+#  if defined(__MINGW32__)
     *value = __mingw_strtod(text, nullptr);
+#  else
+    *value = strtod_l(text, nullptr, CLocale());
+#  endif
     return true;
   }
 
@@ -221,7 +240,7 @@ bool Unsigned(const char* text, double* value) {
 
 }  // namespace
 
-double ReadNumber(const char* text) {
+double ReadNumberByParts(const char* text) {
   while (IsSpace(*text)) ++text;
   bool negative = false;
   if (*text == '-' || *text == '+') negative = *text++ == '-';
@@ -229,15 +248,6 @@ double ReadNumber(const char* text) {
   // A sign with no number after it reads as 0.0, without the sign.
   if (!Unsigned(text, &value)) return 0.0;
   return negative ? -value : value;
-}
-
-// from_chars and to_chars convert as the "C" locale does, whatever the
-// process's locale.
-std::string WriteFixed(double value) {
-  char text[400];  // the longest is -DBL_MAX: 309 digits, the point and six decimals
-  const std::to_chars_result written =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
-  return std::string(text, written.ptr);
 }
 
 #endif

@@ -1,12 +1,13 @@
 #ifndef TAVRIN_FILTERS_NUMBER_TEXT_H
 #define TAVRIN_FILTERS_NUMBER_TEXT_H
 
+#include <charconv>  // __cpp_lib_to_chars: from_chars reads doubles
 #include <string>
 
 // Numbers in text, read and written as the "C" locale does, whatever locale
 // the host process or thread has chosen: the coefficient texts and the
-// catalogue names always use a decimal point. Neither function changes a
-// locale of the process; both may run on any number of threads at once.
+// catalogue names always use a decimal point. No function here changes a
+// locale of the process; each may run on any number of threads at once.
 namespace Filters::Impl {
 
 // The value of the longest leading number of text, as strtod reads it in the
@@ -21,6 +22,14 @@ double ReadNumber(const char* text);
 
 // value as "%f" writes it in the "C" locale: six decimals after a point.
 std::string WriteFixed(double value);
+
+#if defined(__cpp_lib_to_chars)
+// The Windows DLL's ReadNumber: the number taken apart here and its value
+// rounded by from_chars. Built wherever the standard library reads doubles
+// with from_chars, so that the tests of each such build compare it with their
+// own C library.
+double ReadNumberByParts(const char* text);
+#endif
 
 }  // namespace Filters::Impl
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "filters/number_text.h"
+#include "support/case_name.h"
 
 namespace {
 
-using Filters::Impl::ReadNumber;
 using Filters::Impl::WriteFixed;
 
 // Where no number begins the text, 0.0: glibc's strtod gives it, MinGW-w64's
@@ -40,6 +40,26 @@ std::uint64_t Bits(double value) {
 }
 
 std::string Repeat(char c, size_t n) { return std::string(n, c); }
+
+// Every reader of this build: ReadNumber, and where the standard library
+// reads doubles with from_chars, the Windows DLL's reader too, which then
+// meets this platform's C library.
+struct Reader {
+  const char* name;
+  double (*read)(const char*);
+};
+
+const Reader kReaders[] = {
+    {"ReadNumber", Filters::Impl::ReadNumber},
+#if defined(__cpp_lib_to_chars)
+    {"ReadNumberByParts", Filters::Impl::ReadNumberByParts},
+#endif
+};
+
+class ReadNumberTest : public ::testing::TestWithParam<Reader> {
+ protected:
+  double Read(const std::string& text) const { return GetParam().read(text.c_str()); }
+};
 
 // Prefixes, signs, both radixes, rounding at every edge of the range, ties,
 // long significands, clamped exponents, infinities and NaN payloads.
@@ -68,9 +88,9 @@ const std::vector<std::string> kTexts = {
     "nan(0xfffffffffffffffff)", "nanx", ".nan", "-.nan", "na",
 };
 
-TEST(ReadNumberTest, ReadsEveryTextAsTheCLibraryInTheCLocale) {
+TEST_P(ReadNumberTest, ReadsEveryTextAsTheCLibraryInTheCLocale) {
   for (const std::string& text : kTexts) {
-    EXPECT_EQ(Bits(ReadNumber(text.c_str())), Bits(CStrtod(text.c_str())))
+    EXPECT_EQ(Bits(Read(text)), Bits(CStrtod(text.c_str())))
         << "\"" << text.substr(0, 60) << "\"";
   }
 }
@@ -118,12 +138,12 @@ const std::vector<ExactText> kExactTexts = {
     {"0x1p-18446744073709551616", 0.0},
 };
 
-TEST(ReadNumberTest, ReadsLongDigitRunsAndExponentsAtTheirExactValue) {
+TEST_P(ReadNumberTest, ReadsLongDigitRunsAndExponentsAtTheirExactValue) {
   for (const ExactText& row : kExactTexts) {
     const std::string shown = row.text.size() <= 60 ? row.text
                                                     : row.text.substr(0, 30) + "..." +
                                                           row.text.substr(row.text.size() - 30);
-    EXPECT_EQ(Bits(ReadNumber(row.text.c_str())), Bits(row.value)) << "\"" << shown << "\"";
+    EXPECT_EQ(Bits(Read(row.text)), Bits(row.value)) << "\"" << shown << "\"";
 #if defined(__GLIBC__)  // the values themselves
     EXPECT_EQ(Bits(CStrtod(row.text.c_str())), Bits(row.value)) << "\"" << shown << "\"";
 #endif
@@ -131,7 +151,7 @@ TEST(ReadNumberTest, ReadsLongDigitRunsAndExponentsAtTheirExactValue) {
 }
 
 // Random texts over the characters that numbers are made of.
-TEST(ReadNumberTest, ReadsRandomTextsAsTheCLibraryInTheCLocale) {
+TEST_P(ReadNumberTest, ReadsRandomTextsAsTheCLibraryInTheCLocale) {
   static const char* const kPieces[] = {
       "0", "1", "2", "5", "9", "0", "0", "7", "3", ".", ".", "e", "E", "-", "+", "x", "p", "P",
       "a", "f", "F", " ", "\t", "inf", "inity", "nan", "(", ")", "_", ",", "000000", "9999999",
@@ -145,12 +165,15 @@ TEST(ReadNumberTest, ReadsRandomTextsAsTheCLibraryInTheCLocale) {
   for (int i = 0; i < 200000; ++i) {
     std::string text;
     for (int n = length(random); n > 0; --n) text += kPieces[piece(random)];
-    if (Bits(ReadNumber(text.c_str())) != Bits(CStrtod(text.c_str())) && ++differ <= 10) {
+    if (Bits(Read(text)) != Bits(CStrtod(text.c_str())) && ++differ <= 10) {
       ADD_FAILURE() << "\"" << text << "\"";
     }
   }
   EXPECT_EQ(differ, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Readers, ReadNumberTest, ::testing::ValuesIn(kReaders),
+                         tavrin_test::CaseName());
 
 TEST(WriteFixedTest, WritesAsPercentFInTheCLocale) {
   static const double kValues[] = {
