@@ -20,9 +20,9 @@ double IirFilter::Filter(double x) {
 
 namespace {
 
-// The widest run of second-order sections filtered side by side: their delay
-// values and most of their coefficients stay in the sixteen vector registers
-// of x86 (SSE2) and arm64 alike.
+// The most second-order sections filtered in one loop over the values: their
+// delay values and most of their coefficients stay in the sixteen vector
+// registers of x86 (SSE2) and arm64 alike.
 constexpr std::size_t kMaxRun = 6;
 // The most sections of one filter in a run.
 constexpr std::size_t kMaxFilterRun = 4;
