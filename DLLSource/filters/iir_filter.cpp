@@ -20,9 +20,9 @@ double IirFilter::Filter(double x) {
 
 namespace {
 
-// The widest run of second-order sections filtered side by side: their delay
-// values and most of their coefficients stay in the sixteen vector registers
-// of x86 (SSE2) and arm64 alike.
+// The most second-order sections filtered in one loop over the values: their
+// delay values and most of their coefficients stay in the sixteen vector
+// registers of x86 (SSE2) and arm64 alike.
 constexpr std::size_t kMaxRun = 6;
 // The most sections of one filter in a run.
 constexpr std::size_t kMaxFilterRun = 4;
@@ -80,14 +80,24 @@ constexpr RunLoop LoopFor() {
   }
 }
 
-template <std::size_t N1>
-constexpr std::array<RunLoop, kMaxFilterRun + 1> LoopsAfter() {
-  return {LoopFor<N1, 0>(), LoopFor<N1, 1>(), LoopFor<N1, 2>(), LoopFor<N1, 3>(), LoopFor<N1, 4>()};
+// Row N1 of the table: the loops for N1 sections followed by each count N2.
+template <std::size_t N1, std::size_t... N2>
+constexpr std::array<RunLoop, sizeof...(N2)> LoopsAfter(std::index_sequence<N2...>) {
+  return {LoopFor<N1, N2>()...};
 }
 
-// kRunLoops[n1][n2], for 0 <= n1, n2 <= kMaxFilterRun; null where there is none.
-constexpr std::array<std::array<RunLoop, kMaxFilterRun + 1>, kMaxFilterRun + 1> kRunLoops = {
-    LoopsAfter<0>(), LoopsAfter<1>(), LoopsAfter<2>(), LoopsAfter<3>(), LoopsAfter<4>()};
+template <std::size_t... N1>
+constexpr auto AllLoops(std::index_sequence<N1...> counts) {
+  return std::array{LoopsAfter<N1>(counts)...};
+}
+
+// kRunLoops[n1][n2], for 0 <= n1, n2 <= kMaxFilterRun; null where there is
+// none (n1 = 0 or n1 + n2 > kMaxRun).
+constexpr auto kRunLoops = AllLoops(std::make_index_sequence<kMaxFilterRun + 1>());
+
+// IirFilter::Filter takes kRunLoops[n][0] for every run of one filter, up to
+// kMaxFilterRun sections; LoopFor gives a loop to each run of up to kMaxRun.
+static_assert(kMaxFilterRun <= kMaxRun, "every run of one filter must have its loop");
 
 // The section as a second-order one, or null. The section classes are final:
 // comparing the dynamic type is enough, and cheaper than a dynamic cast.

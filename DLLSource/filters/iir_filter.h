@@ -19,8 +19,10 @@ class IirFilter {
 
   double Filter(double x);
   // values[0..count-1] in place, each as Filter would give it: the gain in
-  // one pass, then runs of sections side by side, their delay values held in
-  // registers for the whole array (count <= 0 does nothing).
+  // one pass, then the sections in runs, each run one loop over the values
+  // in which every value passes through the run's sections one after
+  // another, their delay values held in registers for the whole array
+  // (count <= 0 does nothing).
   void Filter(double* values, int count);
   // first's array filtering, then second's, in one loop over the values when
   // both hold only a few second-order sections (the analyser's pair does);

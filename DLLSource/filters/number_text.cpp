@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 
-#if defined(__MINGW32__)
-#  include <charconv>
+#if defined(__cpp_lib_to_chars)
 #  include <cmath>
+#  include <string>
 #  include <system_error>
-#else
+#  include <utility>
+#endif
+#if !defined(__MINGW32__)
 #  include <locale.h>
 
 #  include <new>
@@ -61,12 +63,29 @@ std::string WriteFixed(double value) {
 
 #else  // MinGW-w64
 
-// MinGW-w64's strtod (__mingw_strtod) takes its decimal point from the
-// process's locale and has no variant that takes a locale object; the one of
-// msvcrt that does (_strtod_l) does not round every value to nearest. So the
-// number is taken apart here exactly as MinGW-w64's strtod takes it apart (the
-// gdtoa library's grammar, including its exponent limits), and its value is
-// rounded by from_chars, which rounds to nearest exactly as that strtod does.
+double ReadNumber(const char* text) { return ReadNumberByParts(text); }
+
+// from_chars and to_chars convert as the "C" locale does, whatever the
+// process's locale.
+std::string WriteFixed(double value) {
+  char text[400];  // the longest is -DBL_MAX: 309 digits, the point and six decimals
+  const std::to_chars_result written =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+  return std::string(text, written.ptr);
+}
+
+#endif
+
+#if defined(__cpp_lib_to_chars)
+
+// The reader of the Windows DLL. MinGW-w64's strtod (__mingw_strtod) takes
+// its decimal point from the process's locale and has no variant that takes a
+// locale object; the one of msvcrt that does (_strtod_l) does not round every
+// value to nearest. So the number is taken apart here with the grammar of
+// strtod, and its value is rounded by from_chars, which rounds to nearest as
+// glibc's strtod does. Exponents are read exactly, however long, where
+// MinGW-w64's strtod caps decimal ones at 19999, and a sign before no number
+// gives 0.0, where MinGW-w64's strtod gives a zero with the sign.
 
 namespace {
 
@@ -90,20 +109,47 @@ bool Skip(const char*& text, const char* word) {
   return true;
 }
 
-// significand (digits of the radix, the first not zero) times 10^exponent,
-// or times 2^exponent when hexadecimal, rounded to nearest.
-double Scaled(std::string significand, long long exponent, bool hexadecimal) {
-  const long long digits = static_cast<long long>(significand.size());
+// The exponent at text, after its letter: an optional sign and decimal
+// digits, 0 when there are none. Its magnitude is read exactly up to limit
+// and stays there once past it, so that no number of digits overflows it.
+long long Exponent(const char* text, long long limit) {
+  bool negative = false;
+  if (*text == '-' || *text == '+') negative = *text++ == '-';
+  long long magnitude = 0;
+  for (; IsDigit(*text); ++text) {
+    const int digit = *text - '0';
+    magnitude = magnitude > (limit - digit) / 10 ? limit : 10 * magnitude + digit;
+  }
+  return negative ? -magnitude : magnitude;
+}
+
+// significand (digits of the radix, the first not zero) over
+// radix^fractionDigits, times 10^exponent, or times 2^exponent when
+// hexadecimal, rounded to nearest. exponent is the text after the exponent's
+// letter, or null when the number has none.
+double Scaled(std::string significand, long long fractionDigits, const char* exponent,
+              bool hexadecimal) {
+  // The power of ten, or of two, of the first digit before the exponent.
+  const long long digitBits = hexadecimal ? 4 : 1;
+  const long long lead =
+      digitBits * (static_cast<long long>(significand.size()) - 1 - fractionDigits);
   // The value is at least radix^order and below radix^(order + 1) (radix 10),
   // or below 2^(order + 4) (hexadecimal digits, binary exponent).
-  const long long order = (hexadecimal ? 4 * (digits - 1) : digits - 1) + exponent;
   const long long beyondLargest = hexadecimal ? 1024 : 309;
   const long long belowHalfSmallest = hexadecimal ? -1079 : -325;
+  // An exponent beyond limit puts the order past one of the two bounds,
+  // whatever the digits. The counts of the digits of a text in memory are
+  // far below 2^59, so no sum here overflows.
+  const long long limit = (lead < 0 ? -lead : lead) - belowHalfSmallest;
+  const long long order = lead + (exponent != nullptr ? Exponent(exponent, limit) : 0);
   if (order >= beyondLargest) return HUGE_VAL;
   if (order <= belowHalfSmallest) return 0.0;
 
+  // From here the first digit carries the whole exponent, which lies within
+  // the range of doubles.
+  if (significand.size() > 1) significand.insert(1, 1, '.');
   char power[24];
-  const std::to_chars_result written = std::to_chars(power, power + sizeof power, exponent);
+  const std::to_chars_result written = std::to_chars(power, power + sizeof power, order);
   significand += hexadecimal ? 'p' : 'e';
   significand.append(power, written.ptr);
   double value = 0.0;
@@ -114,14 +160,19 @@ double Scaled(std::string significand, long long exponent, bool hexadecimal) {
   return value;
 }
 
+// The text after an exponent letter, one of the two given, at text; null
+// when text does not begin with either.
+const char* AfterLetter(const char* text, char lower, char upper) {
+  return *text == lower || *text == upper ? text + 1 : nullptr;
+}
+
 void DropLeadingZeros(std::string& digits) {
   const size_t first = digits.find_first_not_of('0');
   digits.erase(0, first == std::string::npos ? digits.size() : first);
 }
 
 // The digits after "0x": hexadecimal digits with an optional point, then an
-// optional binary exponent "p" [sign] decimal digits. An exponent beyond
-// 2^27 gives infinity, or zero when negative.
+// optional binary exponent "p" [sign] decimal digits.
 double Hexadecimal(const char* text) {
   std::string significand;
   long long fractionDigits = 0;
@@ -129,24 +180,9 @@ double Hexadecimal(const char* text) {
   if (*text == '.') {
     for (++text; IsHexDigit(*text); ++text, ++fractionDigits) significand += *text;
   }
-  long long exponent = 0;
-  bool negativeExponent = false;
-  bool huge = false;
-  if (*text == 'p' || *text == 'P') {
-    const char* at = text + 1;
-    if (*at == '-' || *at == '+') negativeExponent = *at++ == '-';
-    if (IsDigit(*at)) {
-      exponent = *at++ - '0';
-      for (; IsDigit(*at); ++at) {
-        if (exponent >= 0x08000000) huge = true;
-        if (!huge) exponent = 10 * exponent + (*at - '0');
-      }
-    }
-  }
   DropLeadingZeros(significand);
   if (significand.empty()) return 0.0;
-  if (huge) return negativeExponent ? 0.0 : HUGE_VAL;
-  return Scaled(significand, (negativeExponent ? -exponent : exponent) - 4 * fractionDigits, true);
+  return Scaled(std::move(significand), fractionDigits, AfterLetter(text, 'p', 'P'), true);
 }
 
 // Without its sign. False when text does not begin with a number.
@@ -163,8 +199,12 @@ bool Unsigned(const char* text, double* value) {
   }
   if (Skip(word, "nan")) {
     // A NaN and its payload, "nan(...)", are read without a decimal point,
-    // so MinGW-w64's own reading is the same in every locale.
+    // so the C library's own reading is the same in every locale.
+#  if defined(__MINGW32__)
     *value = __mingw_strtod(text, nullptr);
+#  else
+    *value = strtod_l(text, nullptr, CLocale());
+#  endif
     return true;
   }
 
@@ -194,42 +234,20 @@ bool Unsigned(const char* text, double* value) {
   }
   if (significand.empty()) return sawZero;
 
-  long long exponent = 0;
-  if (*text == 'e' || *text == 'E') {
-    const char* at = text + 1;
-    bool negative = false;
-    if (*at == '-' || *at == '+') negative = *at++ == '-';
-    // Decimal exponents beyond 19999 count as 19999.
-    for (; IsDigit(*at); ++at) {
-      exponent = 10 * exponent + (*at - '0');
-      if (exponent > 19999) exponent = 19999;
-    }
-    if (negative) exponent = -exponent;
-  }
-  *value = Scaled(significand, exponent - fractionDigits, false);
+  *value = Scaled(std::move(significand), fractionDigits, AfterLetter(text, 'e', 'E'), false);
   return true;
 }
 
 }  // namespace
 
-double ReadNumber(const char* text) {
+double ReadNumberByParts(const char* text) {
   while (IsSpace(*text)) ++text;
   bool negative = false;
   if (*text == '-' || *text == '+') negative = *text++ == '-';
   double value = 0.0;
-  // Where no number follows a minus sign the result is a zero with the sign,
-  // unless the text ends at the sign.
-  if (!Unsigned(text, &value) && *text == '\0') return 0.0;
+  // A sign with no number after it reads as 0.0, without the sign.
+  if (!Unsigned(text, &value)) return 0.0;
   return negative ? -value : value;
-}
-
-// from_chars and to_chars convert as the "C" locale does, whatever the
-// process's locale.
-std::string WriteFixed(double value) {
-  char text[400];  // the longest is -DBL_MAX: 309 digits, the point and six decimals
-  const std::to_chars_result written =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
-  return std::string(text, written.ptr);
 }
 
 #endif

@@ -23,8 +23,6 @@ class TFilterList final : public ITFiltersList {
   void DeleteFilter(int id) override;
 
   size_t Size() const { return filters.size(); }
-  // Test seam: appends a filter as it is, without copying it.
-  void Adopt(std::unique_ptr<ITFilter> filter) { filters.push_back(std::move(filter)); }
 
  private:
   std::vector<std::unique_ptr<ITFilter>> filters;

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/ecg_records.h"
 #include "support/filter_fixtures.h"
 #include "tavrin_utils.h"
@@ -287,8 +288,6 @@ TEST_P(CommaLocaleTest, GivesTheBitsOfTheCLocale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, CommaLocaleTest, ::testing::ValuesIn(kRuns),
-                         [](const ::testing::TestParamInfo<LocaleRun>& run) {
-                           return std::string(run.param.name);
-                         });
+                         tavrin_test::CaseName());
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "filters/t_filter_list.h"
 #include "filters/t_filter_testing.h"
 
+#include "support/case_name.h"
 #include "support/filter_fixtures.h"
 
 namespace {
@@ -164,7 +165,7 @@ TEST_P(ArrayChainTest, EqualsThePerValuePath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, ArrayChainTest, ::testing::ValuesIn(kArrayChainCases),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         tavrin_test::CaseName());
 
 TEST(TFilterList, ResetAndClearThenRefill) {
   auto text = Buffer(tavrin_test::kBandStop250);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "filters/t_filter.h"
+#include "support/case_name.h"
 #include "support/filter_fixtures.h"
 
 namespace {
@@ -162,7 +163,7 @@ TEST_P(ArrayFilteringTest, EqualsSingleValuesInOutputAndState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cascades, ArrayFilteringTest, ::testing::ValuesIn(kArrayCases),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         tavrin_test::CaseName());
 
 TEST(TFilter, EmptyTextGivesZeroGainAndNoSections) {
   auto empty = Buffer("");
