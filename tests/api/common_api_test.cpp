@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "math/tavrin_math_testing.h"
+#include "support/analyser_host.h"
 #include "support/case_name.h"
 #include "support/sample_arrays.h"
+#include "support/synthetic_beats.h"
 #include "tavrin_utils.h"
 
 namespace {
@@ -89,6 +91,28 @@ TEST_F(CommonApiTest, PressureAverageIgnoresCountsBelowOne) {
   EXPECT_EQ(Access::pressureAverage(m), 1);
   TavrinMathLibSetPressureAverage(lib, 40);
   EXPECT_EQ(Access::pressureAverage(m), 40);
+}
+
+// The host's reset starts training over: the RR interval, heart rate and
+// histogram values stay readable, the last R-peak index reads 0, and both
+// flags are lowered.
+TEST_F(CommonApiTest, TheHostsResetKeepsTheResultsButNotTheRPeakIndex) {
+  TavrinMathLibInitFilter(lib);
+  const auto ecg = tavrin_test::MakeSyntheticBeats(250, 60.0);
+  tavrin_test::RunHost(lib, ecg.volts, 25);
+  const tavrin_test::Results before = tavrin_test::ReadResults(lib);
+  ASSERT_NE(before.rPeakIndex, 0.0);
+  ASSERT_NE(before.stressIndex, 0.0);
+  Access::signalCorrupted(Access::Of(lib)) = true;
+  Access::rrDetected(Access::Of(lib)) = true;
+
+  TavrinMathLibResetDataProcess(lib);
+  tavrin_test::Results expected = before;
+  expected.rPeakIndex = 0.0;
+  const tavrin_test::Reading after = tavrin_test::ReadAll(lib);
+  const tavrin_test::Reading wanted{expected, false, false};
+  EXPECT_TRUE(tavrin_test::SameBits(after, wanted))
+      << "read:     " << Describe(after) << "\nexpected: " << Describe(wanted);
 }
 
 TEST_F(CommonApiTest, ClearThenFreeReleasesEverythingOnce) {

@@ -547,7 +547,8 @@ class Session {
     PROMISE(Same(after.rr, before.rr) && Same(after.hr, before.hr) &&
                 Same(after.moda, before.moda) && Same(after.amplModa, before.amplModa) &&
                 Same(after.variation, before.variation) && Same(after.pressure, before.pressure),
-            "the host's reset keeps the last results readable");
+            "the host's reset keeps the results but the last R-peak index readable");
+    PROMISE(after.index == 0.0, "the host's reset sets the last R-peak index to 0");
     PROMISE(!after.detected && !after.corrupted, "the host's reset lowers both flags");
     Restarted(s);
     Check(s);
