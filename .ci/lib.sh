@@ -18,3 +18,10 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
 }
+
+# The native build that the cross builds' cross_build_* tests compare their
+# results with (build/dev, TAVRIN_NATIVE_BUILD_DIR): only the program they run.
+build_native_reference() {
+  cmake --preset dev >/dev/null
+  cmake --build --preset dev --target ecg_trace
+}

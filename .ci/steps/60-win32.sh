@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # tavrin_utils-x86.dll: cross-built with MinGW-w64 and its whole test suite
-# run under Wine (32-bit, headless, in a fresh prefix).
+# run under Wine (32-bit, headless, in a fresh prefix). Its cross_build_*
+# tests compare the analyser's results with the native build's.
 set -euo pipefail
 cd "$CI_ROOT"
 source .ci/lib.sh
@@ -12,6 +13,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   unset TAVRIN_APT_UPDATED
 fi
 ensure_packages g++-mingw-w64-i686 wine wine32:i386
+build_native_reference
 
 WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/tavrin-wine.XXXXXX")"
 export WINEPREFIX WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

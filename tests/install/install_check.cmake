@@ -11,8 +11,9 @@
 #   PROJECT_DIR, LIBDIR  the library configured anew with the prefix /usr and
 #              that library folder (lib/x86_64-linux-gnu on Debian), built and
 #              staged under WORK/stage (DESTDIR), as a package build does
-# Cross builds: EMULATOR runs the hosts (the DLL is found on WINEPATH, from
-# the installed bin folder), TOOLCHAIN builds the CMake host.
+# Cross builds: EMULATOR runs the hosts (under Wine, WINDOWS set, the DLL is
+# found on WINEPATH, from the installed bin folder), TOOLCHAIN builds the
+# CMake host.
 
 function(run what)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -48,7 +49,7 @@ get_filename_component(libdir "${pcdir}" DIRECTORY)
 
 # The host runs against the installed library: found through the run path on
 # ELF platforms, through WINEPATH under Wine.
-if(EMULATOR)
+if(WINDOWS)
   set(ENV{WINEPATH} "${root}/bin")
   set(run_path "")
   set(suffix ".exe")
