@@ -1,12 +1,11 @@
 #include "filters/number_text.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 #if defined(__cpp_lib_to_chars)
-#  include <cmath>
-#  include <string>
 #  include <system_error>
-#  include <utility>
 #endif
 #if !defined(__MINGW32__)
 #  include <locale.h>
@@ -54,16 +53,12 @@ class CLocaleScope {
 
 }  // namespace
 
-double ReadNumber(const char* text) { return strtod_l(text, nullptr, CLocale()); }
-
 std::string WriteFixed(double value) {
   const CLocaleScope scope;
   return std::to_string(value);
 }
 
 #else  // MinGW-w64
-
-double ReadNumber(const char* text) { return ReadNumberByParts(text); }
 
 // from_chars and to_chars convert as the "C" locale does, whatever the
 // process's locale.
@@ -76,18 +71,44 @@ std::string WriteFixed(double value) {
 
 #endif
 
-#if defined(__cpp_lib_to_chars)
-
-// The reader of the Windows DLL. MinGW-w64's strtod (__mingw_strtod) takes
-// its decimal point from the process's locale and has no variant that takes a
-// locale object; the one of msvcrt that does (_strtod_l) does not round every
-// value to nearest. So the number is taken apart here with the grammar of
-// strtod, and its value is rounded by from_chars, which rounds to nearest as
-// glibc's strtod does. Exponents are read exactly, however long, where
-// MinGW-w64's strtod caps decimal ones at 19999, and a sign before no number
-// gives 0.0, where MinGW-w64's strtod gives a zero with the sign.
+// The reader of the Windows DLL and of Apple's builds. MinGW-w64's strtod
+// (__mingw_strtod) takes its decimal point from the process's locale and has
+// no variant that takes a locale object; the one of msvcrt that does
+// (_strtod_l) does not round every value to nearest. MinGW-w64's strtod and
+// Apple's strtod_l both come from gdtoa, which caps decimal exponents at 19999
+// while reading them. So the number is taken apart here with the grammar of
+// strtod, its exponent read exactly however long, and the value, brought to a
+// text whose first digit carries the whole exponent, is rounded to nearest as
+// glibc's strtod does: by from_chars on Windows, by strtod_l in the "C" locale
+// on Apple's systems, where such a text never meets the cap. A sign before no
+// number gives 0.0, where MinGW-w64's strtod gives a zero with the sign.
 
 namespace {
+
+// The value of text rounded to nearest. text is a number in the grammar of
+// strtod: its first digit, not zero, then a point and the other digits when
+// there are any, then "e" and a power of ten, or, after "0x", "p" and a power
+// of two; order is that power, which lies within the range of doubles.
+using Rounding = double (*)(const std::string& text, bool hexadecimal, long long order);
+
+#if defined(__cpp_lib_to_chars)
+double RoundedByFromChars(const std::string& text, bool hexadecimal, long long order) {
+  // from_chars reads hexadecimal digits without their "0x".
+  const char* const first = text.data() + (hexadecimal ? 2 : 0);
+  double value = 0.0;
+  const std::from_chars_result read =
+      std::from_chars(first, text.data() + text.size(), value,
+                      hexadecimal ? std::chars_format::hex : std::chars_format::scientific);
+  if (read.ec == std::errc::result_out_of_range) return order >= 0 ? HUGE_VAL : 0.0;
+  return value;
+}
+#endif
+
+#if !defined(__MINGW32__)
+double RoundedByStrtod(const std::string& text, bool, long long) {
+  return strtod_l(text.c_str(), nullptr, CLocale());
+}
+#endif
 
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -127,8 +148,8 @@ long long Exponent(const char* text, long long limit) {
 // radix^fractionDigits, times 10^exponent, or times 2^exponent when
 // hexadecimal, rounded to nearest. exponent is the text after the exponent's
 // letter, or null when the number has none.
-double Scaled(std::string significand, long long fractionDigits, const char* exponent,
-              bool hexadecimal) {
+double Scaled(const std::string& significand, long long fractionDigits, const char* exponent,
+              bool hexadecimal, Rounding round) {
   // The power of ten, or of two, of the first digit before the exponent.
   const long long digitBits = hexadecimal ? 4 : 1;
   const long long lead =
@@ -147,17 +168,15 @@ double Scaled(std::string significand, long long fractionDigits, const char* exp
 
   // From here the first digit carries the whole exponent, which lies within
   // the range of doubles.
-  if (significand.size() > 1) significand.insert(1, 1, '.');
-  char power[24];
-  const std::to_chars_result written = std::to_chars(power, power + sizeof power, order);
-  significand += hexadecimal ? 'p' : 'e';
-  significand.append(power, written.ptr);
-  double value = 0.0;
-  const std::from_chars_result read =
-      std::from_chars(significand.data(), significand.data() + significand.size(), value,
-                      hexadecimal ? std::chars_format::hex : std::chars_format::scientific);
-  if (read.ec == std::errc::result_out_of_range) return order >= 0 ? HUGE_VAL : 0.0;
-  return value;
+  std::string text = hexadecimal ? "0x" : "";
+  text += significand[0];
+  if (significand.size() > 1) {
+    text += '.';
+    text.append(significand, 1, std::string::npos);
+  }
+  text += hexadecimal ? 'p' : 'e';
+  text += std::to_string(order);
+  return round(text, hexadecimal, order);
 }
 
 // The text after an exponent letter, one of the two given, at text; null
@@ -173,7 +192,7 @@ void DropLeadingZeros(std::string& digits) {
 
 // The digits after "0x": hexadecimal digits with an optional point, then an
 // optional binary exponent "p" [sign] decimal digits.
-double Hexadecimal(const char* text) {
+double Hexadecimal(const char* text, Rounding round) {
   std::string significand;
   long long fractionDigits = 0;
   while (IsHexDigit(*text)) significand += *text++;
@@ -182,14 +201,14 @@ double Hexadecimal(const char* text) {
   }
   DropLeadingZeros(significand);
   if (significand.empty()) return 0.0;
-  return Scaled(std::move(significand), fractionDigits, AfterLetter(text, 'p', 'P'), true);
+  return Scaled(significand, fractionDigits, AfterLetter(text, 'p', 'P'), true, round);
 }
 
 // Without its sign. False when text does not begin with a number.
-bool Unsigned(const char* text, double* value) {
+bool Unsigned(const char* text, Rounding round, double* value) {
   *value = 0.0;
   if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    *value = Hexadecimal(text + 2);
+    *value = Hexadecimal(text + 2, round);
     return true;
   }
   const char* word = text;
@@ -200,11 +219,11 @@ bool Unsigned(const char* text, double* value) {
   if (Skip(word, "nan")) {
     // A NaN and its payload, "nan(...)", are read without a decimal point,
     // so the C library's own reading is the same in every locale.
-#  if defined(__MINGW32__)
+#if defined(__MINGW32__)
     *value = __mingw_strtod(text, nullptr);
-#  else
+#else
     *value = strtod_l(text, nullptr, CLocale());
-#  endif
+#endif
     return true;
   }
 
@@ -234,22 +253,38 @@ bool Unsigned(const char* text, double* value) {
   }
   if (significand.empty()) return sawZero;
 
-  *value = Scaled(std::move(significand), fractionDigits, AfterLetter(text, 'e', 'E'), false);
+  *value = Scaled(significand, fractionDigits, AfterLetter(text, 'e', 'E'), false, round);
   return true;
 }
 
-}  // namespace
-
-double ReadNumberByParts(const char* text) {
+double ByParts(const char* text, Rounding round) {
   while (IsSpace(*text)) ++text;
   bool negative = false;
   if (*text == '-' || *text == '+') negative = *text++ == '-';
   double value = 0.0;
   // A sign with no number after it reads as 0.0, without the sign.
-  if (!Unsigned(text, &value)) return 0.0;
+  if (!Unsigned(text, round, &value)) return 0.0;
   return negative ? -value : value;
 }
 
+}  // namespace
+
+#if defined(__cpp_lib_to_chars)
+double ReadNumberByParts(const char* text) { return ByParts(text, RoundedByFromChars); }
+#endif
+
+#if !defined(__MINGW32__)
+double ReadNumberByPartsStrtod(const char* text) { return ByParts(text, RoundedByStrtod); }
+#endif
+
+// Which reader each platform's ReadNumber is; the tests of every build run
+// the readers built there.
+#if defined(__MINGW32__)
+double ReadNumber(const char* text) { return ReadNumberByParts(text); }
+#elif defined(__APPLE__)
+double ReadNumber(const char* text) { return ReadNumberByPartsStrtod(text); }
+#else
+double ReadNumber(const char* text) { return strtod_l(text, nullptr, CLocale()); }
 #endif
 
 }  // namespace Filters::Impl

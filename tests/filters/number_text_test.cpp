@@ -1,8 +1,8 @@
 // The library's own number conversions against the C library's in the "C"
 // locale, in which this program runs: strtod (on Windows MinGW-w64's, which
 // the DLL read with before) for reading, "%f" for writing; texts whose
-// exponent MinGW-w64's strtod caps against their exact values, as glibc reads
-// them. Every value must be the same to the bit.
+// exponent the strtod of MinGW-w64 and of Apple's systems caps against their
+// exact values, as glibc reads them. Every value must be the same to the bit.
 
 #include <gtest/gtest.h>
 
@@ -41,9 +41,9 @@ std::uint64_t Bits(double value) {
 
 std::string Repeat(char c, size_t n) { return std::string(n, c); }
 
-// Every reader of this build: ReadNumber, and where the standard library
-// reads doubles with from_chars, the Windows DLL's reader too, which then
-// meets this platform's C library.
+// Every reader of this build: ReadNumber; where the standard library reads
+// doubles with from_chars, the Windows DLL's reader; and where the C library
+// has strtod_l, Apple's. Each then meets this platform's C library.
 struct Reader {
   const char* name;
   double (*read)(const char*);
@@ -53,6 +53,9 @@ const Reader kReaders[] = {
     {"ReadNumber", Filters::Impl::ReadNumber},
 #if defined(__cpp_lib_to_chars)
     {"ReadNumberByParts", Filters::Impl::ReadNumberByParts},
+#endif
+#if !defined(__MINGW32__)
+    {"ReadNumberByPartsStrtod", Filters::Impl::ReadNumberByPartsStrtod},
 #endif
 };
 
@@ -97,9 +100,9 @@ TEST_P(ReadNumberTest, ReadsEveryTextAsTheCLibraryInTheCLocale) {
 
 // Runs of digits far longer than a double holds, carried back into its range
 // by an exponent, and exponents beyond every integer type: each is read as its
-// exact value rounded to nearest, as glibc reads it. MinGW-w64's strtod caps
-// decimal exponents at 19999 and misreads most of them, so the values are
-// written out here.
+// exact value rounded to nearest, as glibc reads it. The strtod of MinGW-w64
+// and of Apple's systems caps decimal exponents at 19999 and misreads most of
+// them, so the values are written out here.
 struct ExactText {
   std::string text;
   double value;
