@@ -15,6 +15,9 @@ namespace QVMath::Tavrin {
 
 inline double absolute(double v) { return std::fabs(v); }
 
+// value where holds, otherwise otherwise.
+inline double pick(bool holds, double value, double otherwise) { return holds ? value : otherwise; }
+
 }  // namespace QVMath::Tavrin
 
 #if defined(__GNUC__) || defined(__clang__)
@@ -50,8 +53,8 @@ inline Lanes pick(Mask holds, double value, Lanes otherwise) {
 }  // namespace QVMath::Tavrin
 
 // On x86-64 (Linux and macOS), instructions beyond SSE2 that the processor
-// may have, checked once, at their first use: AVX (four doubles per vector)
-// and fused multiply-add.
+// may have, for functions compiled for them: AVX (four doubles per vector)
+// and fused multiply-add; processorVariant (hop_kernels.h) checks for them.
 #  if defined(__x86_64__) && (defined(__linux__) || defined(__APPLE__))
 #    define TAVRIN_HAVE_WIDE_LANES 1
 #    define TAVRIN_HAVE_FUSED_LANES 1
@@ -59,16 +62,6 @@ inline Lanes pick(Mask holds, double value, Lanes otherwise) {
 namespace QVMath::Tavrin {
 
 typedef double WideLanes __attribute__((vector_size(32)));
-
-inline bool hasWideLanes() {
-  static const bool avx = __builtin_cpu_supports("avx");
-  return avx;
-}
-
-inline bool hasFusedMultiplyAdd() {
-  static const bool fma = __builtin_cpu_supports("fma");
-  return fma;
-}
 
 }  // namespace QVMath::Tavrin
 #  endif
@@ -81,6 +74,7 @@ inline bool hasFusedMultiplyAdd() {
 #  endif
 #else
 #  define TAVRIN_ALWAYS_INLINE inline
+#  define TAVRIN_UNROLL_ALL
 #endif
 
 #endif  // TAVRIN_MATH_LANES_H

@@ -3,19 +3,16 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <ctime>
 #include <mutex>
 
 #include "math/built_in_texts.h"
-#include "math/inverse_square.h"
-#include "math/lanes.h"
+#include "math/hop_kernels.h"
 
-// Every product and sum of the analyser is rounded on its own, on every
-// platform: never fused into a multiply-add, even where the build allows it.
-#if defined(__clang__)
-#  pragma clang fp contract(off)
-#endif
+// The build turns floating-point contraction off (-ffp-contract=off): every
+// product and sum of the rules below is rounded on its own. Fused
+// multiply-adds run only where the hop kernels call them on purpose, and
+// give the same values as the rounded form (hop_kernels.h).
 
 namespace QVMath::Tavrin {
 
@@ -431,34 +428,11 @@ void MathLib::appendFiltered(int from, int to) {
   if (error) std::fill(out, out + n, 0.0);
 }
 
-// ((2 f[n] + f[n-1] - f[n-3] - 2 f[n-4]) / 8)^2, summed in this order, for one
-// n or for lanes of n side by side; load(k) gives f[n - k].
-template <class V, class Load>
-TAVRIN_ALWAYS_INLINE V squaredSlope(Load load) {
-  V t = 2.0 * load(0);
-  t = load(1) + t;
-  t = t - load(3);
-  t = t - 2.0 * load(4);
-  t = t / 8.0;
-  return t * t;
-}
-
-double MathLib::derivativeAt(int n) const {
-  const double* f = &filteredData[n];
-  return squaredSlope<double>([f](int k) { return f[-k]; });
-}
-
+// derivData[n] = ((2 f[n] + f[n-1] - f[n-3] - 2 f[n-4]) / 8)^2 of the
+// filtered values f, for n from from to to - 1.
 void MathLib::appendDerivatives(int from, int to) {
   double* out = derivData.extend(static_cast<std::size_t>(to - from));
-  const double* f = filteredData.begin();
-  int n = from;
-#if defined(TAVRIN_HAVE_LANES)
-  for (; n + 2 <= to; n += 2) {
-    const double* at = f + n;
-    storeLanes(out + (n - from), squaredSlope<Lanes>([at](int k) { return loadLanes(at - k); }));
-  }
-#endif
-  for (; n < to; ++n) out[n - from] = derivativeAt(n);
+  squaredSlopes(processorVariant().width, filteredData.begin(), from, to, out);
 }
 
 void MathLib::differentiateData() {
@@ -466,118 +440,11 @@ void MathLib::differentiateData() {
   appendDerivatives(4, trainingWindow);
 }
 
-#if defined(TAVRIN_HAVE_LANES)
-// The count moving means at n, n + 1, ..., in kVectors vectors of type V
-// (count more than kVectors - 1 vectors hold, at most kVectors), each summed
-// newest value first from 0.0 in a lane of its own, then divided: the order
-// of integrationAt for every mean, with all the sums advancing together. When
-// count is not a multiple of the vector width, the last vector overlaps the
-// one before it and writes the shared means again, with the same values.
-// Unrolled so that the accumulators stay in registers; always inlined, so that
-// the caller's instruction set applies.
-template <class V, int kVectors>
-__attribute__((always_inline)) inline void meansSideBySide(const double* d, int n, int window,
-                                                           double* out, int count) {
-  constexpr int kWidth = static_cast<int>(sizeof(V) / sizeof(double));
-  int offset[kVectors];
-  V sums[kVectors];
-  TAVRIN_UNROLL_ALL
-  for (int j = 0; j < kVectors; ++j) {
-    offset[j] = std::min(kWidth * j, count - kWidth);
-    sums[j] = V{};
-  }
-  for (int k = 0; k < window; ++k) {
-    const double* newest = d + n - k;
-    TAVRIN_UNROLL_ALL
-    for (int j = 0; j < kVectors; ++j) {
-      V x;
-      std::memcpy(&x, newest + offset[j], sizeof x);
-      sums[j] = sums[j] + x;
-    }
-  }
-  const V divisor = V{} + static_cast<double>(window);
-  TAVRIN_UNROLL_ALL
-  for (int j = 0; j < kVectors; ++j) {
-    const V mean = sums[j] / divisor;
-    std::memcpy(out + offset[j], &mean, sizeof mean);
-  }
-}
-
-// The means from n to to - 1 in blocks of kVectors vectors, out pointing at
-// mean n; the rest, if it fills at least one vector, in one narrower block.
-// Returns the first mean not written.
-template <class V, int kVectors>
-__attribute__((always_inline)) inline int meansInBlocks(const double* d, int n, int to, int window,
-                                                        double* out) {
-  constexpr int kWidth = static_cast<int>(sizeof(V) / sizeof(double));
-  constexpr int kBlock = kVectors * kWidth;
-  const int first = n;
-  for (; n + kBlock <= to; n += kBlock) {
-    meansSideBySide<V, kVectors>(d, n, window, out + (n - first), kBlock);
-  }
-  const int rest = to - n;
-  double* const restOut = out + (n - first);
-  switch ((rest + kWidth - 1) / kWidth) {
-    case 8:
-      meansSideBySide<V, 8>(d, n, window, restOut, rest);
-      break;
-    case 7:
-      meansSideBySide<V, 7>(d, n, window, restOut, rest);
-      break;
-    case 6:
-      meansSideBySide<V, 6>(d, n, window, restOut, rest);
-      break;
-    case 5:
-      meansSideBySide<V, 5>(d, n, window, restOut, rest);
-      break;
-    case 4:
-      meansSideBySide<V, 4>(d, n, window, restOut, rest);
-      break;
-    case 3:
-      meansSideBySide<V, 3>(d, n, window, restOut, rest);
-      break;
-    case 2:
-      meansSideBySide<V, 2>(d, n, window, restOut, rest);
-      break;
-    default:
-      if (rest < kWidth) return n;  // less than one vector: the caller's
-      meansSideBySide<V, 1>(d, n, window, restOut, rest);
-      break;
-  }
-  return to;
-}
-
-#  if defined(TAVRIN_HAVE_WIDE_LANES)
-// Four doubles per vector where the processor has AVX: 32 means at a time
-// for the hops of 500 and 1000 Hz and for the training window.
-__attribute__((target("avx"))) static int meansInWideBlocks(const double* d, int n, int to,
-                                                            int window, double* out) {
-  return meansInBlocks<WideLanes, 8>(d, n, to, window, out);
-}
-#  endif
-#endif
-
-// Every mean is summed afresh, newest value first: no running sum, so each
-// value is reproducible on its own.
-double MathLib::integrationAt(int n) const {
-  double s = 0.0;
-  for (int k = 0; k < integrationWindow; ++k) s = s + derivData[n - k];
-  return s / static_cast<double>(integrationWindow);
-}
-
-// Appends the moving means of samples from to to - 1, many side by side, each
-// with the value integrationAt gives.
+// integrData[n] = the mean of the integrationWindow derivatives up to n,
+// summed afresh, newest first, for n from from to to - 1.
 void MathLib::appendIntegrated(int from, int to) {
   double* out = integrData.extend(static_cast<std::size_t>(to - from));
-  int n = from;
-#if defined(TAVRIN_HAVE_LANES)
-  const double* d = derivData.begin();
-#  if defined(TAVRIN_HAVE_WIDE_LANES)
-  if (hasWideLanes()) n = meansInWideBlocks(d, n, to, integrationWindow, out);
-#  endif
-  n = meansInBlocks<Lanes, 8>(d, n, to, integrationWindow, out + (n - from));
-#endif
-  for (; n < to; ++n) out[n - from] = integrationAt(n);
+  movingMeans(processorVariant().width, derivData.begin(), from, to, integrationWindow, out);
 }
 
 void MathLib::integrateData() {
@@ -851,91 +718,16 @@ void MathLib::updatePressureIndex() {
 
 // ---- Beat detection step -------------------------------------------------------
 
-// The scoring rule, for one sample (V = double) or for lanes of samples
-// (V = Lanes) with the same operations in the same order.
-static inline double pick(bool holds, double value, double otherwise) {
-  return holds ? value : otherwise;
-}
-
-template <class V>
-static inline V splat(double value) {
-  return V{} + value;
-}
-
-// The timing weight G of a candidate x mean intervals after the last R peak:
-// -8 up to 0.4, -10.2 up to 0.9, -8 below 1.15, -3.8 below 1.45, -1.8 below
-// 1.85, -0.8 below 2, and 0 from 2 on and for NaN. Each band overrides the
-// wider ones before it.
-template <class V>
-static inline V timingWeight(V x) {
-  V g = splat<V>(0.0);
-  g = pick(x < 2.0, -0.8, g);
-  g = pick(x < 1.85, -1.8, g);
-  g = pick(x < 1.45, -3.8, g);
-  g = pick(x < 1.15, -8.0, g);
-  g = pick(x <= 0.9, -10.2, g);
-  g = pick(x <= 0.4, -8.0, g);
-  return g;
-}
-
 double MathLib::funcG(double x) { return timingWeight(x); }
 
-// What a score depends on besides the sample: P, M and the weights below.
-struct ScoreTerms {
-  double P;  // lastRpeakPos
-  double M;  // meanPeakInterval
-  double positionWeight;
-  double sdPeakInterval;
-  double meanPeakValue;
-  double sdPeakValue;
-  double amplitudeWeight;
-};
-
-ScoreTerms MathLib::scoreTerms() const {
-  return {lastRpeakPos,  meanPeakInterval, positionWeight, sdPeakInterval,
-          meanPeakValue, sdPeakValue,      amplitudeWeight};
-}
-
-// The score of the sample at index l (a double) whose integrated value is v:
-// (1 + (T + Q)) · (v^-2 · G), with
-//   x = (l - P) / M, G = funcG(x),
-//   T = positionWeight · (|P + (M - l)| / sdPeakInterval)  (timing term),
-//   Q = (|meanPeakValue - v| / sdPeakValue) · amplitudeWeight  (amplitude term).
-// kFused: v^-2 with fused multiply-adds (see inverseSquare).
-template <class V, bool kFused = false>
-TAVRIN_ALWAYS_INLINE V scoreOf(const ScoreTerms& t, V l, V v) {
-  const V x = (l - t.P) / t.M;
-  const V G = timingWeight(x);
-  const V T = t.positionWeight * (absolute(t.P + (t.M - l)) / t.sdPeakInterval);
-  const V Q = (absolute(t.meanPeakValue - v) / t.sdPeakValue) * t.amplitudeWeight;
-  return (1.0 + (T + Q)) * (inverseSquare<kFused>(v) * G);
-}
-
+// The score of sample l, from the one-value form of the rule (hopScores).
 double MathLib::funcF(int l) const {
-  return scoreOf(scoreTerms(), static_cast<double>(l), integrData[l]);
+  const ScoreTerms terms = {lastRpeakPos,  meanPeakInterval, positionWeight, sdPeakInterval,
+                            meanPeakValue, sdPeakValue,      amplitudeWeight};
+  double score = 0.0;
+  hopScores({LaneWidth::kOneValue, Products::kRounded}, terms, l, &integrData[l], &score, 1);
+  return score;
 }
-
-#if defined(TAVRIN_HAVE_LANES)
-// out[k] = the score of sample s + k, for k < n, in pairs; an odd hop's last
-// pair overlaps the one before and writes its score again, with the same
-// value. v points at the integrated value of sample s.
-template <bool kFused>
-TAVRIN_ALWAYS_INLINE void scorePairs(const ScoreTerms& t, int s, const double* v, double* out,
-                                     int n) {
-  for (int k = 0; k < n; k += 2) {
-    const int at = k + 2 <= n ? k : n - 2;
-    const double l = static_cast<double>(s + at);
-    storeLanes(out + at, scoreOf<Lanes, kFused>(t, Lanes{l, l + 1.0}, loadLanes(v + at)));
-  }
-}
-
-#  if defined(TAVRIN_HAVE_FUSED_LANES)
-__attribute__((target("fma"))) static void scorePairsFused(const ScoreTerms& t, int s,
-                                                           const double* v, double* out, int n) {
-  scorePairs<true>(t, s, v, out, n);
-}
-#  endif
-#endif
 
 // scores[k] = funcF(s + k) for the whole hop; returns the best score's k, the
 // earliest of equal ones.
@@ -943,23 +735,9 @@ int MathLib::scoreHop(int s) {
   const int n = windowStep;
   scores.resize(static_cast<std::size_t>(n));
   double* out = scores.data();
-  const double* v = integrData.begin() + s;
-  const ScoreTerms terms = scoreTerms();
-#if defined(TAVRIN_HAVE_LANES)
-  if (n >= 2) {
-#  if defined(TAVRIN_HAVE_FUSED_LANES)
-    if (hasFusedMultiplyAdd()) {
-      scorePairsFused(terms, s, v, out, n);
-    } else
-#  endif
-    {
-      scorePairs<false>(terms, s, v, out, n);
-    }
-  } else
-#endif
-  {
-    for (int k = 0; k < n; ++k) out[k] = scoreOf(terms, static_cast<double>(s + k), v[k]);
-  }
+  const ScoreTerms terms = {lastRpeakPos,  meanPeakInterval, positionWeight, sdPeakInterval,
+                            meanPeakValue, sdPeakValue,      amplitudeWeight};
+  hopScores(processorVariant(), terms, s, integrData.begin() + s, out, n);
   int best = 0;
   double bestScore = out[0];
   for (int j = 1; j < n; ++j) {

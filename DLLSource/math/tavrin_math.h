@@ -20,8 +20,6 @@ struct maxpoints {
   double value;
 };
 
-struct ScoreTerms;
-
 // The streaming ECG rhythm analyser. Samples arrive in volts, are kept in
 // microvolts and are processed one hop (a tenth of a second) at a time:
 // band-pass and band-stop filtering, squared five-point derivative, moving
@@ -81,8 +79,6 @@ class MathLib {
   void filterData();
   void differentiateData();
   void integrateData();
-  double derivativeAt(int n) const;
-  double integrationAt(int n) const;
   void appendFiltered(int from, int to);
   void appendDerivatives(int from, int to);
   void appendIntegrated(int from, int to);
@@ -99,7 +95,6 @@ class MathLib {
 
   double funcF(int l) const;
   static double funcG(double x);
-  ScoreTerms scoreTerms() const;
   int scoreHop(int s);
   int find_max_peak(const SampleArray& samples, int from, int to, int threshold,
                     bool positive) const;
