@@ -8,6 +8,7 @@
 
 #include "math/built_in_texts.h"
 #include "math/hop_kernels.h"
+#include "math/local_time.h"
 
 // The build turns floating-point contraction off (-ffp-contract=off): every
 // product and sum of the rules below is rounded on its own. Fused
@@ -327,13 +328,7 @@ void MathLib::clearData() {
 }
 
 std::string currentDateTime() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#if defined(_WIN32)
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
+  const std::tm local = localTime(std::time(nullptr));
   char text[80];
   std::strftime(text, sizeof(text), "%Y-%m-%d-%X", &local);
   return text;
