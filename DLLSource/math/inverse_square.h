@@ -22,9 +22,26 @@ namespace QVMath::Tavrin {
 // below 0.54 ULP: so where the exact 1/v² lies within 0.44 ULP of a double d
 // that is not a power of two (whose neighbours are then both more than
 // 0.54 ULP away), pow must return d. The exact value is followed in
-// double-double arithmetic (Dekker's products, no fused operations); every
-// other value (about one in eight, and zeros, subnormals, infinities, NaN and
-// magnitudes beyond 2^±450) goes to pow itself.
+// double-double arithmetic, the exact errors of its products from Dekker's
+// splitting or, where the processor has them, from fused multiply-adds.
+//
+// The error budget: with a = |v|, p = a·a and q = 1/p rounded, r = 1 - q·a²
+// is below 2^-51 and is formed to within 2^-103 (1 - q·p is exact, each later
+// rounding adds at most 2^-104); taking q + q·r for q / (1 - r) leaves out
+// q·r² (at most about q·2^-102), and rounding q·r and the final sum adds at
+// most about q·2^-103. An ULP of d is more than d·2^-53, so the computed
+// distance lies within 2^-48 ULP of the exact one (2^-51 seen over random
+// values): where it passes 0.44 ULP, the exact value lies within 0.45 ULP of
+// d and every other double more than 0.55 ULP from it, beyond pow's 0.54.
+//
+// That holds while no value on the way overflows or is cut to the steps of
+// the subnormal range (2^-1074). Within 2^±450, p and q lie within 2^±900;
+// the products of the low halves of a·a come in steps of 2^-104 of a², and
+// the distance is about 2^-53 of d: both stay above 2^-1004, and would reach
+// the subnormal range only beyond about 2^±484. Magnitudes beyond 2^±450, a
+// margin of 2^34 inside that, go to pow itself, as do the values the test
+// leaves undecided (about one in eight), zeros, subnormals, infinities and
+// NaN.
 
 namespace inverse_square {
 

@@ -44,7 +44,7 @@ class SampleArray {
     return tail;
   }
   void push_back(double value) { *extend(1) = value; }
-  // count copies of value, in place of the current values.
+  // n copies of value, in place of the current values.
   void assign(std::size_t n, double value) {
     clear();
     double* first = extend(n);
