@@ -37,6 +37,11 @@ std::uint64_t Bits(double value) {
   return bits;
 }
 
+// The same bits, or both NaN: which operand's NaN a sum passes on is the
+// compiler's choice (it may swap the operands), and the analyser only ever
+// asks whether a value is NaN.
+bool Same(double a, double b) { return Bits(a) == Bits(b) || (std::isnan(a) && std::isnan(b)); }
+
 // Random values of either sign over the magnitudes the signals reach and far
 // beyond, with one in eight a value that takes a path of its own: zeros,
 // infinities, NaN, subnormals, and magnitudes whose inverse square the C
@@ -83,9 +88,9 @@ class Output {
     for (int k = -kGuard; k < n + kGuard; ++k) {
       const double want = k >= 0 && k < n ? expected.data()[k] : kSentinel;
       const double got = data()[k];
-      if (Bits(got) != Bits(want)) {
-        return ::testing::AssertionFailure() << "value " << k << " of " << n << ": "
-                                             << std::hexfloat << got << " instead of " << want;
+      if (!Same(got, want)) {
+        return ::testing::AssertionFailure() << "value " << k << " of " << n << ": " << std::hex
+                                             << Bits(got) << " instead of " << Bits(want);
       }
     }
     return ::testing::AssertionSuccess();
@@ -236,9 +241,9 @@ class InverseSquareLanesTest : public ::testing::TestWithParam<ProductsCase> {
 
   void ExpectAsOneValue(double first, double second) {
     const Lanes result = InverseSquare(Lanes{first, second});
-    EXPECT_EQ(Bits(result[0]), Bits(QVMath::Tavrin::inverseSquare(first)))
+    EXPECT_PRED2(Same, result[0], QVMath::Tavrin::inverseSquare(first))
         << std::hexfloat << first << " beside " << second;
-    EXPECT_EQ(Bits(result[1]), Bits(QVMath::Tavrin::inverseSquare(second)))
+    EXPECT_PRED2(Same, result[1], QVMath::Tavrin::inverseSquare(second))
         << std::hexfloat << second << " beside " << first;
   }
 };
