@@ -46,35 +46,23 @@ struct ScoreTerms {
   double amplitudeWeight;
 };
 
-namespace hop_kernels {
-
-inline KernelVariant checkProcessor() {
+// The variant for this processor, checked once: four lanes where it has AVX
+// and fused products where it has FMA (x86-64 on Linux and macOS); two lanes
+// and rounded products on every other build with vector extensions (SSE2 on
+// x86, NEON on arm64); one value without them. A variant beyond it must not
+// run here; every narrower one may.
+inline KernelVariant processorVariant() {
 #if defined(TAVRIN_HAVE_WIDE_LANES)
-  __builtin_cpu_init();
-  return {__builtin_cpu_supports("avx") ? LaneWidth::kFourLanes : LaneWidth::kTwoLanes,
-          __builtin_cpu_supports("fma") ? Products::kFused : Products::kRounded};
+  static const KernelVariant variant = {
+      __builtin_cpu_supports("avx") ? LaneWidth::kFourLanes : LaneWidth::kTwoLanes,
+      __builtin_cpu_supports("fma") ? Products::kFused : Products::kRounded};
+  return variant;
 #elif defined(TAVRIN_HAVE_LANES)
   return {LaneWidth::kTwoLanes, Products::kRounded};
 #else
   return {LaneWidth::kOneValue, Products::kRounded};
 #endif
 }
-
-// Set when the library loads, so that a step reads it without a check. Read
-// before that (by another object's start-up), it holds zeros: one value and
-// rounded products, which run anywhere and give the same values.
-inline const KernelVariant kProcessorVariant = checkProcessor();
-static_assert(LaneWidth{} == LaneWidth::kOneValue && Products{} == Products::kRounded,
-              "a variant of zeros runs anywhere");
-
-}  // namespace hop_kernels
-
-// The variant for this processor: four lanes where it has AVX and fused
-// products where it has FMA (x86-64 on Linux and macOS); two lanes and
-// rounded products on every other build with vector extensions (SSE2 on x86,
-// NEON on arm64); one value without them. A variant beyond it must not run
-// here; every narrower one may.
-inline KernelVariant processorVariant() { return hop_kernels::kProcessorVariant; }
 
 namespace hop_kernels {
 
