@@ -111,8 +111,8 @@ void BM_TrainingStep(benchmark::State& state) {
       fastest[h] = std::min(fastest[h], seconds);
     }
   }
-  const size_t worstAt = static_cast<size_t>(
-      std::max_element(fastest.begin(), fastest.end()) - fastest.begin());
+  const size_t worstAt =
+      static_cast<size_t>(std::max_element(fastest.begin(), fastest.end()) - fastest.begin());
   double secondWorst = 0.0;
   for (size_t h = 0; h < hops; ++h) {
     if (h != worstAt) secondWorst = std::max(secondWorst, fastest[h]);

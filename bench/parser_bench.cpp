@@ -13,7 +13,8 @@ namespace {
 std::string TextOfTerms(int64_t terms) {
   std::string text = "K = 1.33592000278565e-02\n\n";
   for (int64_t k = 1; k <= terms; ++k) {
-    text += "Term " + std::to_string(k) + ":\n1, 0, -1\n1, -1.879593595875511, .8987098877918256\n\n";
+    text +=
+        "Term " + std::to_string(k) + ":\n1, 0, -1\n1, -1.879593595875511, .8987098877918256\n\n";
   }
   return text;
 }

@@ -1,10 +1,12 @@
-# The layout of the library, the catalogue generator and the example host,
-# kept by clang-format 14 with the project's .clang-format:
+# The layout of the library, the catalogue generator, the example host, the
+# tests and the benchmarks, kept by clang-format 14 with the project's
+# .clang-format (tables whose layout carries meaning are fenced with
+# "// clang-format off" and "on"):
 #   check_format  fails, listing every difference, where clang-format would
 #                 change a file (CI runs it through the format preset)
 #   format        rewrites the files in place
 set(_tavrin_format_globs)
-foreach(_dir DLLSource tools examples)
+foreach(_dir DLLSource tools examples tests bench)
   foreach(_ext h c cpp m)
     list(APPEND _tavrin_format_globs "${PROJECT_SOURCE_DIR}/${_dir}/*.${_ext}")
   endforeach()

@@ -13,12 +13,12 @@
 
 static int failures = 0;
 
-#define CHECK(cond)                                                  \
-  do {                                                               \
-    if (!(cond)) {                                                   \
+#define CHECK(cond)                                                            \
+  do {                                                                         \
+    if (!(cond)) {                                                             \
       fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      ++failures;                                                    \
-    }                                                                \
+      ++failures;                                                              \
+    }                                                                          \
   } while (0)
 
 /* The catalogue record, laid out as the library lays it out: kind (one byte)
@@ -245,7 +245,8 @@ int main(void) {
   _FilterParam* records = (_FilterParam*)calloc((size_t)count, sizeof(_FilterParam));
   get_preinstalled_filter_list(records, &error);
   CHECK(!error);
-  CHECK(records[0].kind == BandPass && records[0].samplingRate == 500 && records[0].frequency == 11.0);
+  CHECK(records[0].kind == BandPass && records[0].samplingRate == 500 &&
+        records[0].frequency == 11.0);
   TFilterHandle* band = create_TFilter_by_param(records[0], &error);
   CHECK(band != NULL && !error);
   CHECK(TFilter_Filter(band, 1.0, &error) == 4.975743576868641e-05);

@@ -174,11 +174,16 @@ const char kCustomText[] =
 // Gains written in every decimal form a gain may take; a text without terms
 // passes a sample multiplied by its gain.
 Trace Gains() {
-  static const char* const kGains[] = {".9875121748695907",      "1.33592000278565e-02",
-                                       "-2.",                    "0.1",
-                                       "123456.789e-3",          "1e-300",
-                                       "4.9e-324",               "1.7976931348623157e308",
-                                       "2.2250738585072011e-308", "-0.0"};
+  static const char* const kGains[] = {".9875121748695907",
+                                       "1.33592000278565e-02",
+                                       "-2.",
+                                       "0.1",
+                                       "123456.789e-3",
+                                       "1e-300",
+                                       "4.9e-324",
+                                       "1.7976931348623157e308",
+                                       "2.2250738585072011e-308",
+                                       "-0.0"};
   Trace trace;
   for (const char* gain : kGains) {
     const Trace out = TextImpulse(std::string("K = ") + gain + "\n");
@@ -202,10 +207,10 @@ Trace AnalyserTrace() {
     TavrinMathLibProcessDataArr(lib);
     if (!TavrinMathLibRRdetected(lib)) continue;
     trace.push_back(at);
-    for (double value : {TavrinMathLibGetRR(lib), TavrinMathLibGetHR(lib),
-                         TavrinMathGetLastRpeakIndex(lib), TavrinMathLibGetModa(lib),
-                         TavrinMathLibGetAmplModa(lib), TavrinMathLibGetVariationDist(lib),
-                         TavrinMathLibGetPressureIndex(lib)}) {
+    for (double value :
+         {TavrinMathLibGetRR(lib), TavrinMathLibGetHR(lib), TavrinMathGetLastRpeakIndex(lib),
+          TavrinMathLibGetModa(lib), TavrinMathLibGetAmplModa(lib),
+          TavrinMathLibGetVariationDist(lib), TavrinMathLibGetPressureIndex(lib)}) {
       Append(trace, value);
     }
     trace.push_back(TavrinMathLibInitialSignalCorrupted(lib));

@@ -105,8 +105,7 @@ Outcome CallPushingWords(void* fn, const std::uint32_t* words, std::uint32_t cou
       "movl %%edi, %%esp\n\t"
       : "=&a"(left), "=&d"(result), [end] "+S"(end), [fn] "+c"(fn)
       : [begin] "b"(words), [x87] "i"(kReturnsDouble ? 1 : 0)
-      : "edi", "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6",
-        "xmm7");
+      : "edi", "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7");
   return {left, result};
 }
 
@@ -196,8 +195,7 @@ TEST_P(DllCall, CallerRemovesTheArguments) {
   std::vector<std::uint32_t> handle = {outcome.eax};
   if (call.releaseTakesFlag) handle.push_back(flagWord);
   const auto handleCount = static_cast<std::uint32_t>(handle.size());
-  EXPECT_EQ(CallPushingWords<false>(release, handle.data(), handleCount).bytesLeft,
-            4 * handleCount)
+  EXPECT_EQ(CallPushingWords<false>(release, handle.data(), handleCount).bytesLeft, 4 * handleCount)
       << call.release;
 }
 

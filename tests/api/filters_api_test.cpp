@@ -43,7 +43,8 @@ const FlagCase kFlagCases[] = {
      [](Handles&, bool* e) { return create_custom_TFilter(nullptr, e) == nullptr; }},
     {"TFilter_Filter", [](Handles& h, bool* e) { TFilter_Filter(h.filter, 1.0, e); },
      [](Handles&, bool* e) { return TFilter_Filter(nullptr, 1.0, e) == 0.0; }},
-    {"TFilter_Filter_array", [](Handles& h, bool* e) { TFilter_Filter_array(h.filter, h.values, 4, e); },
+    {"TFilter_Filter_array",
+     [](Handles& h, bool* e) { TFilter_Filter_array(h.filter, h.values, 4, e); },
      [](Handles& h, bool* e) {
        TFilter_Filter_array(h.filter, nullptr, 4, e);
        return true;
@@ -64,7 +65,8 @@ const FlagCase kFlagCases[] = {
        TFilter_ClearParams(nullptr, e);
        return true;
      }},
-    {"TFilter_SetParams", [](Handles& h, bool* e) { TFilter_SetParams(h.filter, h.text.data(), e); },
+    {"TFilter_SetParams",
+     [](Handles& h, bool* e) { TFilter_SetParams(h.filter, h.text.data(), e); },
      [](Handles& h, bool* e) {
        TFilter_SetParams(h.filter, nullptr, e);
        return true;
@@ -77,9 +79,10 @@ const FlagCase kFlagCases[] = {
      }},
     {"getID_TFilter", [](Handles& h, bool* e) { getID_TFilter(h.filter, e); },
      [](Handles&, bool* e) { return getID_TFilter(nullptr, e) == 0; }},
-    {"create_TFilterList", [](Handles&, bool* e) { delete_TFilterList(create_TFilterList(e), nullptr); },
-     nullptr},
-    {"TFilterList_AddFilter", [](Handles& h, bool* e) { TFilterList_AddFilter(h.list, h.filter, e); },
+    {"create_TFilterList",
+     [](Handles&, bool* e) { delete_TFilterList(create_TFilterList(e), nullptr); }, nullptr},
+    {"TFilterList_AddFilter",
+     [](Handles& h, bool* e) { TFilterList_AddFilter(h.list, h.filter, e); },
      [](Handles& h, bool* e) {
        TFilterList_AddFilter(h.list, nullptr, e);
        return true;
@@ -177,7 +180,8 @@ TEST(FilterApi, ListArrayFilteringEqualsSingleValues) {
   TFilterList_Filter_array(array.list, values.data(), static_cast<int>(values.size()), &error);
   EXPECT_FALSE(error);
   EXPECT_EQ(values, expected);
-  EXPECT_EQ(TFilterList_Filter(array.list, 1.0, &error), TFilterList_Filter(single.list, 1.0, &error));
+  EXPECT_EQ(TFilterList_Filter(array.list, 1.0, &error),
+            TFilterList_Filter(single.list, 1.0, &error));
 }
 
 TEST(FilterApi, EmptyTextMakesASilentFilter) {

@@ -4,6 +4,8 @@
 // exponent the strtod of MinGW-w64 and of Apple's systems caps against their
 // exact values, as glibc reads them. Every value must be the same to the bit.
 
+#include "filters/number_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "filters/number_text.h"
 #include "support/case_name.h"
 
 namespace {
@@ -66,6 +67,7 @@ class ReadNumberTest : public ::testing::TestWithParam<Reader> {
 
 // Prefixes, signs, both radixes, rounding at every edge of the range, ties,
 // long significands, clamped exponents, infinities and NaN payloads.
+// clang-format off
 const std::vector<std::string> kTexts = {
     "", " ", "x", "-", "+", "+-1", "- 1", "e5", ".", ".e1", "-.e1", "1..2",
     ".9875121748695907", "1.33592000278565e-02", "-2.", "1, 2", " \t\n\v\f\r7", "+.5",
@@ -90,11 +92,11 @@ const std::vector<std::string> kTexts = {
     "NaN(123)", "nan(0x123)", "nan(abc)", "nan(abc_1)", "nan()", "nan(", "nan(1", "-nan(7)",
     "nan(0xfffffffffffffffff)", "nanx", ".nan", "-.nan", "na",
 };
+// clang-format on
 
 TEST_P(ReadNumberTest, ReadsEveryTextAsTheCLibraryInTheCLocale) {
   for (const std::string& text : kTexts) {
-    EXPECT_EQ(Bits(Read(text)), Bits(CStrtod(text.c_str())))
-        << "\"" << text.substr(0, 60) << "\"";
+    EXPECT_EQ(Bits(Read(text)), Bits(CStrtod(text.c_str()))) << "\"" << text.substr(0, 60) << "\"";
   }
 }
 
@@ -156,9 +158,10 @@ TEST_P(ReadNumberTest, ReadsLongDigitRunsAndExponentsAtTheirExactValue) {
 // Random texts over the characters that numbers are made of.
 TEST_P(ReadNumberTest, ReadsRandomTextsAsTheCLibraryInTheCLocale) {
   static const char* const kPieces[] = {
-      "0", "1", "2", "5", "9", "0", "0", "7", "3", ".", ".", "e", "E", "-", "+", "x", "p", "P",
-      "a", "f", "F", " ", "\t", "inf", "inity", "nan", "(", ")", "_", ",", "000000", "9999999",
-      "0x", "e-3", "e+308", "e-330", "p-1074", "1e"};
+      "0",      "1",       "2",  "5",   "9",     "0",     "0",      "7", "3", ".",
+      ".",      "e",       "E",  "-",   "+",     "x",     "p",      "P", "a", "f",
+      "F",      " ",       "\t", "inf", "inity", "nan",   "(",      ")", "_", ",",
+      "000000", "9999999", "0x", "e-3", "e+308", "e-330", "p-1074", "1e"};
   const unsigned seed = 20261212;
   SCOPED_TRACE(seed);
   std::mt19937 random(seed);
@@ -179,10 +182,23 @@ INSTANTIATE_TEST_SUITE_P(Readers, ReadNumberTest, ::testing::ValuesIn(kReaders),
                          tavrin_test::CaseName());
 
 TEST(WriteFixedTest, WritesAsPercentFInTheCLocale) {
-  static const double kValues[] = {
-      1.75, 0.5, 62.5, 39.9999999, 0.0078125 /* a tie at six decimals: even */, 0.0234375,
-      -0.25, 1e-7, 5e-7, 123456789.123456789, 1e15 + 0.5, 4503599627370495.5, 1e300,
-      -1.7976931348623157e308, 4.9e-324, 0.0, -0.0};
+  static const double kValues[] = {1.75,
+                                   0.5,
+                                   62.5,
+                                   39.9999999,
+                                   0.0078125 /* a tie at six decimals: even */,
+                                   0.0234375,
+                                   -0.25,
+                                   1e-7,
+                                   5e-7,
+                                   123456789.123456789,
+                                   1e15 + 0.5,
+                                   4503599627370495.5,
+                                   1e300,
+                                   -1.7976931348623157e308,
+                                   4.9e-324,
+                                   0.0,
+                                   -0.0};
   for (double value : kValues) {
     char expected[400];
     std::snprintf(expected, sizeof expected, "%f", value);

@@ -31,8 +31,7 @@ struct Section {
   // carries a sign that means nothing).
   static bool Same(double x, double y) { return x == y || (x != x && y != y); }
   bool operator==(const Section& o) const {
-    return order == o.order && Same(b1, o.b1) && Same(b2, o.b2) && Same(a1, o.a1) &&
-           Same(a2, o.a2);
+    return order == o.order && Same(b1, o.b1) && Same(b2, o.b2) && Same(a1, o.a1) && Same(a2, o.a2);
   }
 };
 
@@ -172,8 +171,8 @@ TEST(Parser, MatchesGoldenParses) {
       if (s["order"].asInt() == 1) {
         expected.push_back({1, s["b1"].asDouble(), 0.0, s["a1"].asDouble(), 0.0});
       } else {
-        expected.push_back({2, s["b1"].asDouble(), s["b2"].asDouble(), s["a1"].asDouble(),
-                            s["a2"].asDouble()});
+        expected.push_back(
+            {2, s["b1"].asDouble(), s["b2"].asDouble(), s["a1"].asDouble(), s["a2"].asDouble()});
       }
     }
     EXPECT_EQ(r.sections, expected) << "got " << Show(r.sections);

@@ -1,6 +1,8 @@
 // Filter lists: copies independent of their sources, chain order, deletion by
 // identifier (through a seam that fixes identifiers) and array filtering.
 
+#include "filters/t_filter_list.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,17 +10,15 @@
 #include <vector>
 
 #include "filters/t_filter.h"
-#include "filters/t_filter_list.h"
 #include "filters/t_filter_testing.h"
-
 #include "support/case_name.h"
 #include "support/filter_fixtures.h"
 
 namespace {
 
 using Filters::Impl::TFilter;
-using tavrin_test::Buffer;
 using Filters::Impl::TFilterList;
+using tavrin_test::Buffer;
 
 const std::vector<double> kInput = {1.0, -2.0, 0.5, 3.0, 0.0, 0.0, 7.25, -1.0};
 

@@ -1,13 +1,14 @@
 // The filter object: identifiers, its own copy of the caller's text, and the
 // replacement, clearing and array paths.
 
+#include "filters/t_filter.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "filters/t_filter.h"
 #include "support/case_name.h"
 #include "support/filter_fixtures.h"
 
@@ -136,8 +137,8 @@ const ArrayCase kArrayCases[] = {
     {"FirstThenSecondOrder", tavrin_test::kHighPass0p1At1000},
     {"GainOnly", "K = .75\n"},
     {"SixSecondOrder", Terms({kSecondA, kSecondB, kSecondA, kSecondB, kSecondA, kSecondB})},
-    {"MixedOrders", Terms({kSecondA, kFirst, kSecondB, kSecondA, kSecondB, kSecondA, kSecondB,
-                           kFirst})},
+    {"MixedOrders",
+     Terms({kSecondA, kFirst, kSecondB, kSecondA, kSecondB, kSecondA, kSecondB, kFirst})},
 };
 
 class ArrayFilteringTest : public ::testing::TestWithParam<ArrayCase> {};

@@ -58,8 +58,8 @@ namespace {
   std::abort();
 }
 
-#define PROMISE(condition, what) \
-  do {                           \
+#define PROMISE(condition, what)            \
+  do {                                      \
     if (!(condition)) Fail(what, __LINE__); \
   } while (0)
 
@@ -130,18 +130,20 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Hostile sample values, in volts.
+// clang-format off
 constexpr std::array<double, 16> kHostileVolts = {
     0.0,     -0.0,    std::numeric_limits<double>::denorm_min(), -1e-310, 1e-3,
     DBL_MAX, -DBL_MAX, 1.7e302, -1.7e302, 1e200, 1e100, kNaN, kInf, -kInf, 2.5e-3, -2.5e-3};
+// clang-format on
 
-constexpr std::array<int, 16> kRates = {250, 500, 1000, 250, 500, 1000, 250, INT_MAX,
+constexpr std::array<int, 16> kRates = {250, 500, 1000, 250, 500, 1000, 250,  INT_MAX,
                                         -1,  0,   9,    10,  249, 251,  1001, INT_MIN};
 
 constexpr std::array<int, 12> kOddWindows = {
     INT_MIN, INT_MIN + 15000, -1000000000, -1, 0, 1, 24, 15000, 14975, 1000000000, INT_MAX, 7};
 
-constexpr std::array<int, 12> kIntervalCounts = {20, 10, 6, 2, 1, 0, -1, 100, 1000, INT_MIN,
-                                                 INT_MAX, 7};
+constexpr std::array<int, 12> kIntervalCounts = {20, 10,  6,    2,       1,       0,
+                                                 -1, 100, 1000, INT_MIN, INT_MAX, 7};
 
 constexpr std::array<int, 10> kSmallBlocks = {0, 1, 2, 24, 25, 26, 99, 100, 101, 1000};
 
@@ -150,14 +152,17 @@ constexpr std::array<int, 10> kSmallBlocks = {0, 1, 2, 24, 25, 26, 99, 100, 101,
 constexpr std::array<int, 14> kBigBlocks = {9000,  12000, 13500, 14899, 14900, 14949, 14950,
                                             14974, 14975, 15000, 15001, 20000, 30000, 30001};
 
-constexpr std::array<int, 12> kAverageCounts = {1, 2, 6, 10, 11, 0, -1, 100, INT_MIN, INT_MAX, 3, 5};
+constexpr std::array<int, 12> kAverageCounts = {1,  2,   6,       10,      11, 0,
+                                                -1, 100, INT_MIN, INT_MAX, 3,  5};
 
+// clang-format off
 constexpr std::array<double, 16> kFrequencies = {
     kNaN, kInf, -kInf, -0.0, 0.0, 1e300, -1e300, 0.5, 50.0, 50.5, 2147483648.0, -2147483649.0,
     2147483647.0, std::numeric_limits<double>::denorm_min(), 5.0, 15.0};
+// clang-format on
 
-constexpr std::array<int, 10> kCatalogueRates = {250, 500, 1000, 0, -1, 360, 2000, INT_MIN, INT_MAX,
-                                                 125};
+constexpr std::array<int, 10> kCatalogueRates = {250, 500,  1000,    0,       -1,
+                                                 360, 2000, INT_MIN, INT_MAX, 125};
 
 constexpr std::array<int, 8> kIds = {0, -1, 999, 1000, 9999, 10000, INT_MIN, INT_MAX};
 
@@ -278,16 +283,19 @@ struct Results {
   bool detected, corrupted;
 
   static Results Read(_TavrinMathLib* lib) {
-    return {TavrinMathLibGetRR(lib),          TavrinMathLibGetHR(lib),
-            TavrinMathGetLastRpeakIndex(lib), TavrinMathLibGetModa(lib),
-            TavrinMathLibGetAmplModa(lib),    TavrinMathLibGetVariationDist(lib),
-            TavrinMathLibGetPressureIndex(lib), TavrinMathLibRRdetected(lib),
+    return {TavrinMathLibGetRR(lib),
+            TavrinMathLibGetHR(lib),
+            TavrinMathGetLastRpeakIndex(lib),
+            TavrinMathLibGetModa(lib),
+            TavrinMathLibGetAmplModa(lib),
+            TavrinMathLibGetVariationDist(lib),
+            TavrinMathLibGetPressureIndex(lib),
+            TavrinMathLibRRdetected(lib),
             TavrinMathLibInitialSignalCorrupted(lib)};
   }
   bool SameValues(const Results& o) const {
     return Same(rr, o.rr) && Same(hr, o.hr) && Same(index, o.index) && Same(moda, o.moda) &&
-           Same(amplModa, o.amplModa) && Same(variation, o.variation) &&
-           Same(pressure, o.pressure);
+           Same(amplModa, o.amplModa) && Same(variation, o.variation) && Same(pressure, o.pressure);
   }
   bool AllZero() const {
     return rr == 0.0 && hr == 0.0 && index == 0.0 && moda == 0.0 && amplModa == 0.0 &&
@@ -309,10 +317,10 @@ struct AnalyserSlot {
   // Since creation, the host's reset or clearing.
   long long pushedSinceStart = 0;
   double lastIndex = 0.0;
-  double keptIndex = -1.0;  // the index that clearing kept, from before it
-  bool pushPending = false;  // pushed, not processed yet
+  double keptIndex = -1.0;       // the index that clearing kept, from before it
+  bool pushPending = false;      // pushed, not processed yet
   long long pendingSamples = 0;  // how many
-  bool setUp = false;        // has its filters: processing runs
+  bool setUp = false;            // has its filters: processing runs
 };
 
 constexpr std::size_t kAnalysers = 3;
@@ -341,6 +349,7 @@ class Session {
  private:
   void Step(std::uint8_t op) {
     Trace("op %d\n", op % 20);
+    // clang-format off
     switch (op % 20) {
       case 0: CreateAnalyser(); break;
       case 1: FreeAnalyser(); break;
@@ -363,6 +372,7 @@ class Session {
       case 18: FilterPromises(); break;
       default: PushFromProgram(); break;
     }
+    // clang-format on
   }
 
   AnalyserSlot& Slot() { return analysers_[p_.Byte() % kAnalysers]; }
@@ -375,10 +385,18 @@ class Session {
     const int usual = SupportedRate(rate) ? rate : 250;
     int window = 0;
     switch (p_.Byte() % 4) {
-      case 0: window = 6 * usual; break;
-      case 1: window = 6 * usual - usual / 10 * (p_.Byte() % 70); break;
-      case 2: window = p_.Pick(kOddWindows); break;
-      default: window = p_.Int(); break;
+      case 0:
+        window = 6 * usual;
+        break;
+      case 1:
+        window = 6 * usual - usual / 10 * (p_.Byte() % 70);
+        break;
+      case 2:
+        window = p_.Pick(kOddWindows);
+        break;
+      default:
+        window = p_.Int();
+        break;
     }
     const int intervals = (p_.Byte() & 0x80) != 0 ? p_.Int() : p_.Pick(kIntervalCounts);
     s = AnalyserSlot{};
@@ -425,11 +443,16 @@ class Session {
   int BlockLength(AnalyserSlot& s, std::uint8_t choice) {
     const int hop = std::clamp(SupportedRate(s.rate) ? s.rate / 10 : 25, 1, 100);
     switch (choice % 8) {
-      case 1: return p_.Pick(kSmallBlocks);
-      case 2: return p_.Pick(kBigBlocks);
-      case 3: return p_.Short();
-      case 4: return hop * (1 + p_.Byte());
-      default: return hop;
+      case 1:
+        return p_.Pick(kSmallBlocks);
+      case 2:
+        return p_.Pick(kBigBlocks);
+      case 3:
+        return p_.Short();
+      case 4:
+        return hop * (1 + p_.Byte());
+      default:
+        return hop;
     }
   }
 
@@ -495,9 +518,10 @@ class Session {
     if (s.twin != nullptr) {
       const Results mine = Results::Read(s.lib.get());
       const Results twin = Results::Read(s.twin.get());
-      Trace("  index %.0f/%.0f, HR %g/%g, new beat %d/%d, corrupted %d/%d (one-sample twin second)\n",
-            mine.index, twin.index, mine.hr, twin.hr, mine.detected, twin.detected, mine.corrupted,
-            twin.corrupted);
+      Trace(
+          "  index %.0f/%.0f, HR %g/%g, new beat %d/%d, corrupted %d/%d (one-sample twin second)\n",
+          mine.index, twin.index, mine.hr, twin.hr, mine.detected, twin.detected, mine.corrupted,
+          twin.corrupted);
       PROMISE(mine.SameValues(twin),
               "pushes within the limit give every result of one-sample pushes, bit for bit");
       PROMISE(mine.detected == twin.detected && mine.corrupted == twin.corrupted,
@@ -672,7 +696,8 @@ class Session {
     if ((change & 8) != 0) param.samplingRate = p_.Int();
     ErrorArg e(p_.Byte());
     TFilterHandle* filter = create_TFilter_by_param(param, e.get());
-    if (e.Known()) PROMISE(e.Raised() == (filter == nullptr), "the flag is set exactly when NULL is returned");
+    if (e.Known())
+      PROMISE(e.Raised() == (filter == nullptr), "the flag is set exactly when NULL is returned");
     const bool listed = std::any_of(designs.begin(), designs.end(), [&](const _FilterParam& d) {
       return d.kind == param.kind && d.samplingRate == param.samplingRate &&
              d.frequency == param.frequency;
@@ -693,7 +718,8 @@ class Session {
     std::vector<double> values(count);
     for (std::size_t i = 0; i < count; ++i) values[i] = ecg[(from + i) % ecg.size()];
     const int mutations = p_.Byte() % 4;
-    for (int m = 0; m < mutations && count > 0; ++m) values[p_.Byte() % count] = p_.Pick(kHostileVolts);
+    for (int m = 0; m < mutations && count > 0; ++m)
+      values[p_.Byte() % count] = p_.Pick(kHostileVolts);
     return values;
   }
 
@@ -723,7 +749,8 @@ class Session {
         e.Expect(absent, "clearing fails for a NULL handle only");
         if (!absent) {
           const double x = Value();
-          PROMISE(Same(calls.filter(handle, x, nullptr), x), "a cleared filter or list passes values through");
+          PROMISE(Same(calls.filter(handle, x, nullptr), x),
+                  "a cleared filter or list passes values through");
         }
         break;
       }
@@ -746,7 +773,8 @@ class Session {
     filterArray(handle, nullArray ? nullptr : values.data(), usable, e.get());
     const bool fails = handle == nullptr || (nullArray && usable > 0);
     e.Expect(fails, "an array call fails for a NULL handle, or a NULL array with a count");
-    if (fails || usable <= 0) PROMISE(SameArrays(values, before), "a failed or empty call changes no value");
+    if (fails || usable <= 0)
+      PROMISE(SameArrays(values, before), "a failed or empty call changes no value");
   }
 
   double Value() { return (p_.Byte() & 1) != 0 ? p_.Pick(kHostileVolts) : 0.001 * p_.Byte(); }
@@ -811,7 +839,7 @@ class Session {
       case 6: {
         TFilterHandle* filter = FilterSlot();
         const int id = (p_.Byte() & 1) != 0 && filter != nullptr ? getID_TFilter(filter, nullptr)
-                                                                  : p_.Pick(kIds);
+                                                                 : p_.Pick(kIds);
         TFilterList_Delete_TFilter(list, id, e.get());
         e.Expect(absent, "deleting by identifier fails for a NULL list only");
         break;
@@ -845,22 +873,28 @@ class Session {
     Expect(true, "a NULL filter fails", [&](bool* e) {
       PROMISE(getID_TFilter(nullptr, e) == 0, "a NULL filter has identifier 0");
     });
-    Expect(true, "a NULL filter fails", [&](bool* e) { TFilter_Filter_array(nullptr, values, 3, e); });
+    Expect(true, "a NULL filter fails",
+           [&](bool* e) { TFilter_Filter_array(nullptr, values, 3, e); });
     Expect(true, "a NULL filter fails", [&](bool* e) { TFilter_Reset(nullptr, e); });
     Expect(true, "a NULL filter fails", [&](bool* e) { TFilter_ClearParams(nullptr, e); });
     Expect(true, "a NULL filter fails", [&](bool* e) { TFilter_SetParams(nullptr, text, e); });
     Expect(true, "a NULL list fails", [&](bool* e) { TFilterList_AddFilter(nullptr, nullptr, e); });
-    Expect(true, "a NULL list fails", [&](bool* e) { TFilterList_Filter_array(nullptr, values, 3, e); });
+    Expect(true, "a NULL list fails",
+           [&](bool* e) { TFilterList_Filter_array(nullptr, values, 3, e); });
     Expect(true, "a NULL list fails", [&](bool* e) { TFilterList_Reset(nullptr, e); });
     Expect(true, "a NULL list fails", [&](bool* e) { TFilter_List_ClearFilters(nullptr, e); });
-    Expect(true, "a NULL list fails", [&](bool* e) { TFilterList_Delete_TFilter(nullptr, 1000, e); });
+    Expect(true, "a NULL list fails",
+           [&](bool* e) { TFilterList_Delete_TFilter(nullptr, 1000, e); });
     Expect(true, "a NULL count fails", [&](bool* e) { get_preinstalled_filter_count(nullptr, e); });
-    Expect(true, "a NULL record array fails", [&](bool* e) { get_preinstalled_filter_list(nullptr, e); });
-    PROMISE(values[0] == 1.0 && std::isnan(values[1]) && values[2] == -2.0, "failed calls change no value");
+    Expect(true, "a NULL record array fails",
+           [&](bool* e) { get_preinstalled_filter_list(nullptr, e); });
+    PROMISE(values[0] == 1.0 && std::isnan(values[1]) && values[2] == -2.0,
+            "failed calls change no value");
     Expect(false, "deleting NULL succeeds", [&](bool* e) { delete_TFilter(nullptr, e); });
     Expect(false, "deleting NULL succeeds", [&](bool* e) { delete_TFilterList(nullptr, e); });
     int count = -1;
-    Expect(false, "counting the catalogue succeeds", [&](bool* e) { get_preinstalled_filter_count(&count, e); });
+    Expect(false, "counting the catalogue succeeds",
+           [&](bool* e) { get_preinstalled_filter_count(&count, e); });
     PROMISE(count == 151, "the catalogue holds 151 designs");
   }
 
@@ -888,7 +922,8 @@ class Session {
     TFilterList_AddFilter(list, a, nullptr);
     std::vector<double> throughList = values;
     TFilterList_Filter_array(list, throughList.data(), n, nullptr);
-    PROMISE(SameArrays(throughList, byArray), "a list's copy starts from the creation text with zero state");
+    PROMISE(SameArrays(throughList, byArray),
+            "a list's copy starts from the creation text with zero state");
 
     TFilter_Reset(b, nullptr);
     std::vector<double> again = values;

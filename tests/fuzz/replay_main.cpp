@@ -12,7 +12,7 @@
 #include <vector>
 
 #ifdef TAVRIN_REPLAY_COUNTS_BEATS
-#include "api_fuzz.h"
+#  include "api_fuzz.h"
 #endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
       ++failures;
       continue;
     }
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
     std::vector<std::uint8_t> input(bytes.begin(), bytes.end());
 #ifdef TAVRIN_REPLAY_COUNTS_BEATS
     const long long before = ApiFuzzBeatsSeen();

@@ -10,7 +10,7 @@
 #include "filters/filter_cascade.h"
 
 #ifndef TAVRIN_FUSED_SECTIONS
-#error "this test checks the fused build of the sections"
+#  error "this test checks the fused build of the sections"
 #endif
 
 namespace {

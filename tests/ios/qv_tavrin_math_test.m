@@ -19,7 +19,7 @@
 #import "QVTavrinMath.h"
 
 #ifndef TAVRIN_ECG_DATA_DIR
-#error "TAVRIN_ECG_DATA_DIR must name the folder of the ECG recordings"
+#  error "TAVRIN_ECG_DATA_DIR must name the folder of the ECG recordings"
 #endif
 
 /* ---- Checks ------------------------------------------------------------- */
@@ -210,11 +210,11 @@ static Record ReadRecord(const char* name, size_t maxSamples) {
 
 /* GNU BOOL is unsigned char; Apple's is bool on iOS and signed char on macOS. */
 #if defined(__GNU_LIBOBJC__)
-#define BOOL_TYPE "C"
+#  define BOOL_TYPE "C"
 #elif defined(TARGET_OS_OSX) && TARGET_OS_OSX
-#define BOOL_TYPE "c"
+#  define BOOL_TYPE "c"
 #else
-#define BOOL_TYPE "B"
+#  define BOOL_TYPE "B"
 #endif
 
 typedef struct {

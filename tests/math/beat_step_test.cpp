@@ -164,8 +164,8 @@ TEST(ScoreTest, AHopScoresEverySampleAsFuncFDoes) {
     for (int k = 0; k < hop; ++k) {
       const double expected = Access::funcF(lib, s + k);
       const bool same = std::isnan(expected) ? std::isnan(scores[k])
-                                             : scores[k] == expected &&
-                                                   std::signbit(scores[k]) == std::signbit(expected);
+                                             : scores[k] == expected && std::signbit(scores[k]) ==
+                                                                            std::signbit(expected);
       EXPECT_TRUE(same) << k << ": " << scores[k] << " for " << expected;
       if (Access::funcF(lib, s + expectedBest) < expected) expectedBest = k;
     }
@@ -279,8 +279,7 @@ TEST_P(GateTest, RejectsWithoutChangingAnythingButTheSignals) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Gates, GateTest, ::testing::ValuesIn(kGateCases),
-                         tavrin_test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Gates, GateTest, ::testing::ValuesIn(kGateCases), tavrin_test::CaseName());
 
 struct PolarityRuleCase {
   const char* name;
@@ -351,9 +350,9 @@ TEST(UprightCandidateTest, MatchesTheRuleOnRandomHops) {
       // zeros and infinities, which compare equal to their own kind.
       const double kEdgeValues[] = {0.0, -0.0, -std::numeric_limits<double>::infinity(),
                                     std::numeric_limits<double>::infinity(), -1.0};
-      scores[k] = (withNaN && r == 0)  ? kNaN
-                  : trial % 5 == 2     ? kEdgeValues[r % 5]
-                                       : -static_cast<double>(r % 5);
+      scores[k] = (withNaN && r == 0) ? kNaN
+                  : trial % 5 == 2    ? kEdgeValues[r % 5]
+                                      : -static_cast<double>(r % 5);
       raw[k] = (trial % 4 == 1 || pick(random) < 7) ? -1.0 : 1.0;  // some hops all negative
       Access::rawData(lib)[s + k] = raw[k];
     }
@@ -461,8 +460,8 @@ struct OutlierCase {
 };
 
 const OutlierCase kOutlierCases[] = {
-    {"jump_of_exactly_a_tenth", 1000.0, 275, 7, false},   // 1100 ms
-    {"jump_above_a_tenth", 1000.0, 276, 7, true},         // 1104 ms
+    {"jump_of_exactly_a_tenth", 1000.0, 275, 7, false},  // 1100 ms
+    {"jump_above_a_tenth", 1000.0, 276, 7, true},        // 1104 ms
     {"short_series", 1000.0, 276, 6, false},
     {"no_previous_interval", 0.0, 276, 7, false},
 };
@@ -476,7 +475,8 @@ TEST_P(OutlierTest, ReplacesAnOutlierByTheTrendOnceTheSeriesIsLong) {
   Access::lastRpeakPos(lib) = (s - 10) - c.rSamplesAfterLast;
   Access::previousRR(lib) = c.previousRR;
   std::vector<double> series;
-  for (size_t i = 0; i < c.seriesBefore; ++i) series.push_back(990.0 + 2.0 * static_cast<double>(i));
+  for (size_t i = 0; i < c.seriesBefore; ++i)
+    series.push_back(990.0 + 2.0 * static_cast<double>(i));
   Access::rrHistory(lib) = series;
   Step();
   ASSERT_TRUE(Accepted());
@@ -484,8 +484,7 @@ TEST_P(OutlierTest, ReplacesAnOutlierByTheTrendOnceTheSeriesIsLong) {
   EXPECT_EQ(lib.getRR_interval(), measured);
   EXPECT_EQ(Access::previousRR(lib), measured);
   const double last = series.empty() ? 0.0 : series.back();
-  const double appended =
-      c.extrapolated ? (last - series[series.size() - 2]) + last : measured;
+  const double appended = c.extrapolated ? (last - series[series.size() - 2]) + last : measured;
   EXPECT_EQ(Access::rrHistory(lib).back(), appended);
 }
 

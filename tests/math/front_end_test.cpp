@@ -56,7 +56,7 @@ TEST(FilterChainTest, EverySetUpAndRestartBuildsANewChainFromZeroState) {
 struct ToneCase {
   int samplingRate;
   double hertz;
-  double gain;       // expected amplitude ratio after the transient
+  double gain;  // expected amplitude ratio after the transient
   double tolerance;
 };
 

@@ -67,8 +67,8 @@ std::vector<HostileCase> HostileCases() {
   std::vector<HostileCase> cases;
   for (const Value& v : values) {
     for (const size_t length : {size_t{1}, size_t{25}, size_t{1000}}) {
-      cases.push_back({std::string(v.name) + "_x" + std::to_string(length), v.volts, length,
-                       v.restarts});
+      cases.push_back(
+          {std::string(v.name) + "_x" + std::to_string(length), v.volts, length, v.restarts});
     }
   }
   return cases;
@@ -88,8 +88,8 @@ TEST_P(HostileValues, RestartWithTheFlagOrGoOnFindingBeats) {
   const std::vector<double> tail(ecg.volts.begin() + 100 * kRate, ecg.volts.end());
   RunHost(lib.get(), head, kHop);
   EXPECT_EQ(TavrinMathLibInitialSignalCorrupted(lib.get()), c.restarts);
-  for (const auto* signal : {&Access::filteredData(m), &Access::derivData(m),
-                             &Access::integrData(m)}) {
+  for (const auto* signal :
+       {&Access::filteredData(m), &Access::derivData(m), &Access::integrData(m)}) {
     for (double x : *signal) ASSERT_TRUE(std::isfinite(x));
   }
 
@@ -265,8 +265,8 @@ struct TrimBeforeTrainingCase {
 };
 
 const TrimBeforeTrainingCase kTrimBeforeTrainingCases[] = {
-    {"whole_hops", {32500}},                          // 2500 dropped
-    {"part_of_a_hop", {32513}},                       // 2513 dropped
+    {"whole_hops", {32500}},                              // 2500 dropped
+    {"part_of_a_hop", {32513}},                           // 2513 dropped
     {"small_pushes_then_beyond_the_room", {675, 29974}},  // 649 dropped
 };
 
@@ -344,8 +344,9 @@ TEST_P(IndexFloor, EverySplitRestartsWhereOneSamplePushesDo) {
         << "\n  expected: " << Describe(expected);
     if (actual.corrupted && !restarted) {
       const auto pushed = static_cast<std::int64_t>(at + n);
-      EXPECT_EQ(pushed - Access::samplesDropped(m) - static_cast<std::int64_t>(Access::rawData(m).size()),
-                newStart);
+      EXPECT_EQ(
+          pushed - Access::samplesDropped(m) - static_cast<std::int64_t>(Access::rawData(m).size()),
+          newStart);
     }
     restarted = restarted || actual.corrupted;
     TavrinMathLibSetRRchecked(lib.get());

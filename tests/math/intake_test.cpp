@@ -22,8 +22,8 @@ using Access = QVMath::Tavrin::MathLibTestAccess;
 using tavrin_test::AnalyserPtr;
 using tavrin_test::MakeAnalyser;
 using tavrin_test::MakeSyntheticBeats;
-using tavrin_test::RunHost;
 using tavrin_test::Push;
+using tavrin_test::RunHost;
 
 std::vector<double> Zeros(size_t n) { return std::vector<double>(n, 0.0); }
 
@@ -111,7 +111,8 @@ TEST_P(TrimTest, ShiftsPositionsAndReferencePeaksButNotRPeaks) {
   Access::lastRpeakIndex(lib) = 8000;
   Access::refPeaks(lib) = {{7000, 1.0}, {7200, 2.0}};
   Access::rPeaks(lib) = {{7010, 3.0}};
-  for (auto* signal : {&Access::filteredData(lib), &Access::derivData(lib), &Access::integrData(lib)}) {
+  for (auto* signal :
+       {&Access::filteredData(lib), &Access::derivData(lib), &Access::integrData(lib)}) {
     signal->assign(c.signalSize, 0.0);
     for (size_t i = 0; i < c.signalSize; ++i) (*signal)[i] = static_cast<double>(i);
   }
@@ -131,7 +132,8 @@ TEST_P(TrimTest, ShiftsPositionsAndReferencePeaksButNotRPeaks) {
   EXPECT_EQ(Access::lastRpeakIndex(lib), 8000);
   EXPECT_EQ(Access::samplesDropped(lib), c.dropped);
   const size_t expectedSignal = c.signalsLoseValues ? c.signalSize - c.dropped : c.signalSize;
-  for (auto* signal : {&Access::filteredData(lib), &Access::derivData(lib), &Access::integrData(lib)}) {
+  for (auto* signal :
+       {&Access::filteredData(lib), &Access::derivData(lib), &Access::integrData(lib)}) {
     ASSERT_EQ(signal->size(), expectedSignal);
     EXPECT_EQ(signal->front(), c.signalsLoseValues ? static_cast<double>(c.dropped) : 0.0);
   }
@@ -172,8 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Blocks, StepBufferTest, ::testing::Values(1, 25, 997, 1
 
 struct DispatchCase {
   int dataWindow;
-  size_t firstPush;       // zeros pushed and processed first
-  int positionAfterFirst; // processing position after the first call
+  size_t firstPush;        // zeros pushed and processed first
+  int positionAfterFirst;  // processing position after the first call
   bool trainedAfterFirst;
   bool restartedAfterFirst;
 };
@@ -281,7 +283,7 @@ struct StreamCase {
 
 const StreamCase kStreamCases[] = {
     {250, 240.0, 25, -1},
-    {250, 240.0, 7, 60},   // a missed beat is inserted; the index stays exact
+    {250, 240.0, 7, 60},  // a missed beat is inserted; the index stays exact
     {500, 120.0, 50, -1},
     {1000, 60.0, 100, 30},
 };
@@ -299,8 +301,8 @@ TEST_P(LongStreamTest, ReportsTheExactSampleIndexOfEveryRPeakAndKeepsFewRPeaks) 
   for (const auto& beat : beats) {
     const double index = beat.results.rPeakIndex;
     ASSERT_EQ(index, std::floor(index));
-    const bool isRPeak = std::binary_search(ecg.rPeaks.begin(), ecg.rPeaks.end(),
-                                            static_cast<long long>(index));
+    const bool isRPeak =
+        std::binary_search(ecg.rPeaks.begin(), ecg.rPeaks.end(), static_cast<long long>(index));
     ASSERT_TRUE(isRPeak) << "reported index " << index << " is no R peak";
   }
   EXPECT_LE(Access::rPeaks(Access::Of(lib.get())).size(), 64u);

@@ -1,6 +1,8 @@
 // inverseSquare must return what pow(v, -2.0) returns, bit for bit, for every
 // double: the scores of the beat picker depend on it.
 
+#include "math/inverse_square.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,8 +10,6 @@
 #include <cstring>
 #include <limits>
 #include <random>
-
-#include "math/inverse_square.h"
 
 namespace {
 
@@ -32,11 +32,13 @@ double FromBits(std::uint64_t bits) {
 
 TEST(InverseSquareTest, SpecialValues) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
+  // clang-format off
   const double values[] = {0.0,     -0.0,    kInf,    -kInf,   std::nan(""), 1.0,
                            -1.0,    2.0,     0.5,     3.0,     0x1p-450,     0x1p450,
                            0x1.0000000000001p-450,    0x1.fffffffffffffp449,
                            0x1p-451, 0x1p451, 1e-300,  1e300,   std::numeric_limits<double>::denorm_min(),
                            std::numeric_limits<double>::min(),  std::numeric_limits<double>::max()};
+  // clang-format on
   for (double v : values) EXPECT_SAME_AS_POW(v);
 }
 

@@ -292,9 +292,9 @@ INSTANTIATE_TEST_SUITE_P(Rates, ShortRecord, ::testing::ValuesIn(kRates), RateNa
 // reports. The first minutes of record 100 hold training, hundreds of beats,
 // a full RR histogram and thousands of trims of the sample buffer.
 enum class Outcome {
-  kExact,           // every call as with one-sample pushes; no restart
-  kExactUntilFlag,  // as kExact until the flag rises, which it must; then
-                    // only real beats
+  kExact,             // every call as with one-sample pushes; no restart
+  kExactUntilFlag,    // as kExact until the flag rises, which it must; then
+                      // only real beats
   kRealBeatsAndFlag,  // only real beats, and the flag rises
 };
 
@@ -431,7 +431,9 @@ INSTANTIATE_TEST_SUITE_P(Record100, LargeBlocks, ::testing::ValuesIn(kLargeBlock
 class BigBlocks : public BlockSize {
  protected:
   // Several full-buffer trims with the biggest blocks, and dozens of beats.
-  static size_t Samples(int rate) { return std::max<size_t>(80000, 120 * static_cast<size_t>(rate)); }
+  static size_t Samples(int rate) {
+    return std::max<size_t>(80000, 120 * static_cast<size_t>(rate));
+  }
 
   static const HostRun& OneSampleAtATime(int rate) {
     static std::map<int, HostRun> runs;

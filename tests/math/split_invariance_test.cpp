@@ -39,9 +39,12 @@ enum class Signal {
 
 const char* SignalName(Signal s) {
   switch (s) {
-    case Signal::kRecordings: return "recordings";
-    case Signal::kIrregular: return "irregular";
-    case Signal::kLeadOff: return "lead_off";
+    case Signal::kRecordings:
+      return "recordings";
+    case Signal::kIrregular:
+      return "irregular";
+    case Signal::kLeadOff:
+      return "lead_off";
   }
   return "?";
 }
@@ -93,8 +96,8 @@ class Splitter {
     if (fixed_ != 0) return fixed_;
     state_ = state_ * 6364136223846793005u + 1442695040888963407u;
     const double u = static_cast<double>(state_ >> 11) / 9007199254740992.0;
-    return std::max<std::size_t>(1, static_cast<std::size_t>(
-                                        std::exp(u * std::log(static_cast<double>(largest_)))));
+    return std::max<std::size_t>(
+        1, static_cast<std::size_t>(std::exp(u * std::log(static_cast<double>(largest_)))));
   }
 
  private:
@@ -107,13 +110,20 @@ enum class Split { kHop, kPacket, kHundreds, kSeconds, kTenThousand, kLargest, k
 
 const char* SplitName(Split s) {
   switch (s) {
-    case Split::kHop: return "one_hop";
-    case Split::kPacket: return "packets_of_32";
-    case Split::kHundreds: return "blocks_of_317";
-    case Split::kSeconds: return "three_seconds_and_7";
-    case Split::kTenThousand: return "blocks_of_10000";
-    case Split::kLargest: return "largest_allowed";
-    case Split::kRandom: return "random_sizes";
+    case Split::kHop:
+      return "one_hop";
+    case Split::kPacket:
+      return "packets_of_32";
+    case Split::kHundreds:
+      return "blocks_of_317";
+    case Split::kSeconds:
+      return "three_seconds_and_7";
+    case Split::kTenThousand:
+      return "blocks_of_10000";
+    case Split::kLargest:
+      return "largest_allowed";
+    case Split::kRandom:
+      return "random_sizes";
   }
   return "?";
 }
@@ -122,19 +132,26 @@ std::size_t LargestPush(int rate) { return static_cast<std::size_t>(15000 - rate
 
 std::size_t FixedSize(Split s, int rate) {
   switch (s) {
-    case Split::kHop: return static_cast<std::size_t>(rate / 10);
-    case Split::kPacket: return 32;
-    case Split::kHundreds: return 317;
-    case Split::kSeconds: return static_cast<std::size_t>(3 * rate + 7);
-    case Split::kTenThousand: return 10000;  // 40 s at 250 Hz, 10 s at 1000 Hz
-    case Split::kLargest: return LargestPush(rate);
-    case Split::kRandom: return 0;
+    case Split::kHop:
+      return static_cast<std::size_t>(rate / 10);
+    case Split::kPacket:
+      return 32;
+    case Split::kHundreds:
+      return 317;
+    case Split::kSeconds:
+      return static_cast<std::size_t>(3 * rate + 7);
+    case Split::kTenThousand:
+      return 10000;  // 40 s at 250 Hz, 10 s at 1000 Hz
+    case Split::kLargest:
+      return LargestPush(rate);
+    case Split::kRandom:
+      return 0;
   }
   return 0;
 }
 
-constexpr Split kSplits[] = {Split::kHop,         Split::kPacket,  Split::kHundreds,
-                             Split::kSeconds,     Split::kTenThousand, Split::kLargest,
+constexpr Split kSplits[] = {Split::kHop,     Split::kPacket,      Split::kHundreds,
+                             Split::kSeconds, Split::kTenThousand, Split::kLargest,
                              Split::kRandom};
 
 // A host that pushes blocks of one split, each processed, and what it must
@@ -235,10 +252,10 @@ TEST_P(SplitInvariance, EveryReadingAfterEveryCallEqualsOneSamplePushes) {
   for (const BlockHost& h : hosts) EXPECT_GT(h.calls, 2u) << SplitName(h.split);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, SplitInvariance,
-    ::testing::Combine(::testing::Values(Signal::kRecordings, Signal::kIrregular, Signal::kLeadOff),
-                       ::testing::Values(250, 500, 1000)),
-    CaseLabel);
+INSTANTIATE_TEST_SUITE_P(Signals, SplitInvariance,
+                         ::testing::Combine(::testing::Values(Signal::kRecordings,
+                                                              Signal::kIrregular, Signal::kLeadOff),
+                                            ::testing::Values(250, 500, 1000)),
+                         CaseLabel);
 
 }  // namespace

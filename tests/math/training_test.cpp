@@ -140,8 +140,8 @@ TEST_P(FinderTest, FindsTheFirstExtremeWithinLimits) {
   const FinderCase& c = GetParam();
   MathLib lib(250, 1500, 10);
   Access::windowPos(lib) = 10;
-  const std::vector<double> samples = {0.0,   10.0,  -10.0, 2100.0, -2100.0, 900.0,
-                                       -900.0, 900.0, 2300.0, 1999.0, 2150.0, -2150.0};
+  const std::vector<double> samples = {0.0,    10.0,  -10.0,  2100.0, -2100.0, 900.0,
+                                       -900.0, 900.0, 2300.0, 1999.0, 2150.0,  -2150.0};
   EXPECT_EQ(Access::find_max_peak_ind(lib, samples, c.start, c.end, 2200), c.maxResult);
   EXPECT_EQ(Access::find_min_peak_ind(lib, samples, c.start, c.end, 2200), c.minResult);
   EXPECT_EQ(Access::find_abs_peak_ind(lib, samples, c.start, c.end), c.absResult);
@@ -189,11 +189,11 @@ TEST_F(TrainingTest, ZerosGiveNoReferencePeakAndStopEarly) {
 }
 
 TEST_F(TrainingTest, AmplitudeGateIsStrictAtBothEnds) {
-  AddPeak(1, 5.0, 20.0);       // fails: not above 20
-  AddPeak(2, 5.0, 20.5);       // passes
-  AddPeak(3, 5.0, 1999.0);     // passes
-  AddPeak(4, 5.0, 2000.0);     // never chosen by the magnitude search: gate sees 0
-  AddPeak(5, 5.0, -1500.0);    // magnitudes count
+  AddPeak(1, 5.0, 20.0);     // fails: not above 20
+  AddPeak(2, 5.0, 20.5);     // passes
+  AddPeak(3, 5.0, 1999.0);   // passes
+  AddPeak(4, 5.0, 2000.0);   // never chosen by the magnitude search: gate sees 0
+  AddPeak(5, 5.0, -1500.0);  // magnitudes count
   Access::trainingPhase(lib);
   EXPECT_EQ(Indices(Access::refPeaks(lib)), (std::vector<int>{310, 435, 685}));
   // Three peaks: training stops before the statistics.

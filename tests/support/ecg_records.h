@@ -13,7 +13,7 @@
 #include <vector>
 
 #ifndef TAVRIN_ECG_DATA_DIR
-#error "TAVRIN_ECG_DATA_DIR must name the folder of the ECG recordings"
+#  error "TAVRIN_ECG_DATA_DIR must name the folder of the ECG recordings"
 #endif
 
 namespace tavrin_test {

@@ -53,7 +53,8 @@ class JsonParser {
     throw std::runtime_error(std::string("JSON: ") + what + " at " + std::to_string(pos));
   }
   void Space() {
-    while (pos < s.size() && (s[pos] == ' ' || s[pos] == '\n' || s[pos] == '\r' || s[pos] == '\t')) ++pos;
+    while (pos < s.size() && (s[pos] == ' ' || s[pos] == '\n' || s[pos] == '\r' || s[pos] == '\t'))
+      ++pos;
   }
   char Peek() {
     Space();
@@ -72,6 +73,7 @@ class JsonParser {
       if (c == '\\') {
         if (pos >= s.size()) Fail("bad escape");
         char e = s[pos++];
+        // clang-format off
         switch (e) {
           case 'n': out += '\n'; break;
           case 'r': out += '\r'; break;
@@ -96,6 +98,7 @@ class JsonParser {
           }
           default: out += e; break;
         }
+        // clang-format on
       } else {
         out += c;
       }
@@ -109,12 +112,18 @@ class JsonParser {
     if (c == '{') {
       v.kind = Json::Kind::Object;
       ++pos;
-      if (Peek() == '}') { ++pos; return v; }
+      if (Peek() == '}') {
+        ++pos;
+        return v;
+      }
       for (;;) {
         std::string key = String();
         Expect(':');
         v.members.emplace(std::move(key), Value());
-        if (Peek() == ',') { ++pos; continue; }
+        if (Peek() == ',') {
+          ++pos;
+          continue;
+        }
         Expect('}');
         return v;
       }
@@ -122,10 +131,16 @@ class JsonParser {
     if (c == '[') {
       v.kind = Json::Kind::Array;
       ++pos;
-      if (Peek() == ']') { ++pos; return v; }
+      if (Peek() == ']') {
+        ++pos;
+        return v;
+      }
       for (;;) {
         v.items.push_back(Value());
-        if (Peek() == ',') { ++pos; continue; }
+        if (Peek() == ',') {
+          ++pos;
+          continue;
+        }
         Expect(']');
         return v;
       }
@@ -135,11 +150,24 @@ class JsonParser {
       v.text = String();
       return v;
     }
-    if (s.compare(pos, 4, "true") == 0) { pos += 4; v.kind = Json::Kind::Bool; v.boolean = true; return v; }
-    if (s.compare(pos, 5, "false") == 0) { pos += 5; v.kind = Json::Kind::Bool; return v; }
-    if (s.compare(pos, 4, "null") == 0) { pos += 4; return v; }
+    if (s.compare(pos, 4, "true") == 0) {
+      pos += 4;
+      v.kind = Json::Kind::Bool;
+      v.boolean = true;
+      return v;
+    }
+    if (s.compare(pos, 5, "false") == 0) {
+      pos += 5;
+      v.kind = Json::Kind::Bool;
+      return v;
+    }
+    if (s.compare(pos, 4, "null") == 0) {
+      pos += 4;
+      return v;
+    }
     const size_t start = pos;
-    while (pos < s.size() && std::string("+-0123456789.eE").find(s[pos]) != std::string::npos) ++pos;
+    while (pos < s.size() && std::string("+-0123456789.eE").find(s[pos]) != std::string::npos)
+      ++pos;
     if (pos == start) Fail("unexpected character");
     v.kind = Json::Kind::Number;
     v.text = s.substr(start, pos - start);
