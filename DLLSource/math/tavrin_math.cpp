@@ -166,15 +166,15 @@ void MathLib::pushData(const double* samples, std::size_t count) {
   // pushes more than the buffer has room for without processing makes the
   // push drop samples.
   const std::size_t room = rawData.capacity();
-  std::size_t skipped = 0;  // leading pushed samples that are dropped too
+  // Leading pushed samples that do not fit even in an empty buffer.
+  const std::size_t skipped = count > room ? count - room : 0;
   if (count > room || rawData.size() > room - count) {
     const std::size_t dropped =
-        count > room ? rawData.size() + (count - room) : rawData.size() - (room - count);
+        count > room ? rawData.size() + skipped : rawData.size() - (room - count);
     if (trained) {
       // The steps to come would no longer see what a host pushing one sample
       // at a time gives them: detection starts over on the newest samples.
       restartDetection(rawData.size());
-      skipped = count > room ? count - room : 0;
     } else {
       // Before training the position only waits for the training window.
       // While it waits, it moves back by whole hops (the dropped samples
@@ -186,7 +186,6 @@ void MathLib::pushData(const double* samples, std::size_t count) {
       if (windowStep > 0 && windowPos <= trainingWindow) {
         moveBack = (d + windowStep - 1) / windowStep * windowStep;
       }
-      skipped = dropped > rawData.size() ? dropped - rawData.size() : 0;
       shiftOut(d, moveBack);
     }
   }
@@ -389,16 +388,17 @@ void MathLib::startOver() {
   rrHistory.clear();
   trainingWindow = saturatedInt(std::int64_t{6} * samplingRate);
   restartPosition();
-  if (!rawData.empty()) lastSampleIndex = static_cast<int>(rawData.size()) - 1;
   lastRpeakIndex = 0;
   rrDetected = false;
   lastRpeakPos = 0.0;
   initFilter();
 }
 
+// The position of a new analyser, on the samples the buffer holds (0 for the
+// newest when it holds none).
 void MathLib::restartPosition() {
   windowPos = firstPosition(dataWindow, windowStep);
-  lastSampleIndex = 0;
+  lastSampleIndex = rawData.empty() ? 0 : static_cast<int>(rawData.size()) - 1;
   samplesDropped = 0;
   trained = false;
 }

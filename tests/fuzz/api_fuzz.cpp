@@ -318,8 +318,7 @@ struct AnalyserSlot {
   long long pushedSinceStart = 0;
   double lastIndex = 0.0;
   double keptIndex = -1.0;       // the index that clearing kept, from before it
-  bool pushPending = false;      // pushed, not processed yet
-  long long pendingSamples = 0;  // how many
+  long long pendingSamples = 0;  // pushed, not processed yet
   bool setUp = false;            // has its filters: processing runs
 };
 
@@ -435,8 +434,7 @@ class Session {
   // A call that changes the analyser, other than processing, right after an
   // unprocessed push: the twin has processed that push already.
   void Settle(AnalyserSlot& s) {
-    if (s.pushPending) s.twin.reset();
-    s.pushPending = false;
+    if (s.pendingSamples > 0) s.twin.reset();
     s.pendingSamples = 0;
   }
 
@@ -496,7 +494,6 @@ class Session {
     TavrinMathLibPushData(s.lib.get(), block.data(), block.size());
     if (s.lib == nullptr || block.empty()) return;
     s.pushedSinceStart += length;
-    s.pushPending = true;
     s.pendingSamples += length;
     // The promise holds while the samples pushed before a process call stay
     // within the limit, in an analyser that processes them.
@@ -512,7 +509,6 @@ class Session {
 
   void Process(AnalyserSlot& s) {
     TavrinMathLibProcessDataArr(s.lib.get());
-    s.pushPending = false;
     s.pendingSamples = 0;
     Check(s);
     if (s.twin != nullptr) {
@@ -583,7 +579,7 @@ class Session {
     const Results before = Results::Read(s.lib.get());
     TavrinMathLibClearData(s.lib.get());
     s.twin.reset();
-    s.pushPending = false;
+    s.pendingSamples = 0;
     s.setUp = false;
     PROMISE(Results::Read(s.lib.get()).SameValues(before), "clearing keeps the results");
     Restarted(s);

@@ -61,13 +61,19 @@ inline Reading ReadAll(_TavrinMathLib* lib) {
   return {ReadResults(lib), TavrinMathLibRRdetected(lib), TavrinMathLibInitialSignalCorrupted(lib)};
 }
 
-inline const double* ResultValues(const Results& r) { return &r.rPeakIndex; }
-constexpr int kResultCount = sizeof(Results) / sizeof(double);
+// The results in the order Describe lists them.
+inline constexpr double Results::*kResultFields[] = {
+    &Results::rPeakIndex,           &Results::rrMs,
+    &Results::heartRateBpm,         &Results::modeS,
+    &Results::modeAmplitudePercent, &Results::variationRangeS,
+    &Results::stressIndex};
 
 // Bit for bit: the same doubles (NaN included) and the same flags.
 inline bool SameBits(const Reading& a, const Reading& b) {
-  return std::memcmp(ResultValues(a.results), ResultValues(b.results), sizeof(Results)) == 0 &&
-         a.newBeat == b.newBeat && a.corrupted == b.corrupted;
+  for (const auto field : kResultFields) {
+    if (std::memcmp(&(a.results.*field), &(b.results.*field), sizeof(double)) != 0) return false;
+  }
+  return a.newBeat == b.newBeat && a.corrupted == b.corrupted;
 }
 
 // "index rr hr mode amplitude range stress | beat corrupted", each double
@@ -75,9 +81,8 @@ inline bool SameBits(const Reading& a, const Reading& b) {
 inline std::string Describe(const Reading& r) {
   std::string text;
   char value[64];
-  for (int k = 0; k < kResultCount; ++k) {
-    std::snprintf(value, sizeof value, "%.17g (%a) ", ResultValues(r.results)[k],
-                  ResultValues(r.results)[k]);
+  for (const auto field : kResultFields) {
+    std::snprintf(value, sizeof value, "%.17g (%a) ", r.results.*field, r.results.*field);
     text += value;
   }
   return text + "| beat " + std::to_string(r.newBeat) + ", corrupted " +
